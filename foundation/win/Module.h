@@ -1,0 +1,35 @@
+// Finding loaded modules and their exports, and loading the system's own libraries.
+#pragma once
+
+#include "foundation/win/Handles.h"
+
+#include <string>
+
+namespace Faltrix {
+
+// The DLL or program that this code is linked into.
+HMODULE ThisModule() noexcept;
+
+// The full path of a module, or of the executable for null. Empty, with the reason in GetLastError, when it cannot be
+// had or does not fit MAX_PATH.
+std::wstring ModulePath(HMODULE module);
+
+// Loads a DLL from the system folder and from nowhere else; any folder in `fileName` is ignored.
+UniqueModule LoadSystemLibrary(const wchar_t* fileName, DWORD flags = 0);
+
+// GetProcAddress with the export's real type.
+template <typename FunctionPointer>
+FunctionPointer FindExport(HMODULE module, const char* name) noexcept
+{
+    return reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// Stores the export in `function` and tells whether there is one.
+template <typename FunctionPointer>
+bool BindExport(HMODULE module, const char* name, FunctionPointer& function) noexcept
+{
+    function = FindExport<FunctionPointer>(module, name);
+    return function != nullptr;
+}
+
+} // namespace Faltrix

@@ -1,0 +1,1 @@
+// PROVISIONAL: delete once the layer has a source of its own.

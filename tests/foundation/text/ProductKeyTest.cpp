@@ -1,0 +1,38 @@
+#include "foundation/text/ProductKey.h"
+
+#include <gtest/gtest.h>
+
+namespace Faltrix {
+namespace {
+
+TEST(BlankProductKey, BlanksTheValueHoweverItIsWritten)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {LR"({"a":"1","product_key":"KEY","b":"2"})", LR"({"a":"1","product_key":"","b":"2"})"},
+        {L"{ \"product_key\" \t:\r\n \"KEY\" }", L"{ \"product_key\" \t:\r\n \"\" }"},
+        {LR"({"product_key":"K1","x":{"product_key":"K2"}})", LR"({"product_key":"","x":{"product_key":""}})"},
+        {LR"({"product_key":"K\",}EY\\","b":"2"})", LR"({"product_key":"","b":"2"})"},
+        {LR"({"product_key":"KE)", LR"({"product_key":"")"},
+        {LR"({"product_key":12345,"b":2})", LR"({"product_key":"","b":2})"},
+        {LR"({"product_key":["K1",{"k":"]K2"}],"b":2})", LR"({"product_key":"","b":2})"},
+        {LR"({product_key:KEY})", LR"({product_key:""})"},
+        {LR"({'product_key':'KEY'})", LR"({'product_key':''})"},
+        {LR"({"product_key" "KEY"})", LR"({"product_key" ""})"},
+        {LR"({"product_key""::""KEY"", "b":2})", LR"({"product_key""::"", "b":2})"},
+        {LR"({"Product\u005Fkey":"KEY"})", LR"({"Product\u005Fkey":""})"},
+        {LR"({"new":"{\"product_key\":\"K\\\"EY\",\"id\":\"7\"}"})",
+         LR"({"new":"{\"product_key\":\"\",\"id\":\"7\"}"})"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(BlankProductKey(text), expected);
+}
+
+TEST(BlankProductKey, LeavesOtherTextAlone)
+{
+    for (const wchar_t* text : {L"", LR"({"applang":"de-DE"})", LR"({"product_key":""})", LR"(["product_key","x"])",
+                                LR"({"product_keys":"3"})", LR"({"product_key":)", L"product_ke"})
+        EXPECT_EQ(BlankProductKey(text), text);
+}
+
+} // namespace
+} // namespace Faltrix
