@@ -9,6 +9,7 @@
 
 #include "foundation/etwlogging/LogLevel.h"
 #include "foundation/text/Format.h"
+#include "foundation/win/LastError.h"
 
 #include <windows.h>
 
@@ -18,8 +19,10 @@
 #define LOG_FROM(source, level, function, ...)                                                                         \
     do {                                                                                                               \
         try {                                                                                                          \
-            if (::ETWLogging::IsLogLevelEnabled(level))                                                                \
+            if (::ETWLogging::IsLogLevelEnabled(level)) {                                                              \
+                const ::Faltrix::LastErrorKeeper keepLastError;                                                        \
                 ::ETWLogging::LogMessage(level, source, function, __LINE__, __VA_ARGS__);                              \
+            }                                                                                                          \
         } catch (...) {                                                                                                \
         }                                                                                                              \
     } while (false)

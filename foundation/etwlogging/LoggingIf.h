@@ -12,6 +12,15 @@ namespace ETWLogging {
 
 class LoggingConfigListenerIf;
 
+inline constexpr DWORD kErrorAlreadyInitialized = 20001;
+inline constexpr DWORD kErrorNotInitialized = 20002;
+
+// A group or a host may be left out, but one that is given must not be empty.
+constexpr bool AreValidLogNames(const wchar_t* group, const wchar_t* host)
+{
+    return (!group || *group) && (!host || *host);
+}
+
 class CLoggingIf {
 public:
     virtual ~CLoggingIf() = default;
@@ -37,6 +46,18 @@ public:
     virtual unsigned GetSeverity() const = 0;
     virtual unsigned AddRef() { return 0; }
     virtual unsigned Release() { return 0; }
+
+    // These write whatever the threshold is.
+    virtual DWORD LogNormal(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...);
+    virtual DWORD LogError(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...);
+    virtual DWORD LogWarning(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...);
+    virtual DWORD LogCritical(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...);
+    virtual DWORD LogInformation(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...);
+
+protected:
+    // Formats the text, cuts it to 4,159 characters and hands it to Write.
+    DWORD FormatAndWrite(LogLevel level, const wchar_t* file, const wchar_t* function, int line, const wchar_t* format,
+                         va_list arguments);
 };
 
 class CLoggingIf_ex : public CLoggingIf {

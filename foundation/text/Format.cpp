@@ -1,32 +1,47 @@
 #include "foundation/text/Format.h"
 
-#include "foundation/win/ScopeExit.h"
+#include "foundation/text/ArgumentList.h"
 
 #include <cstdio>
 
 namespace Faltrix {
+namespace {
+
+void AppendFormatV(std::wstring& text, const wchar_t* format, va_list arguments)
+{
+    // Only the underscore family reads %s as wide text with this toolchain.
+    ArgumentList measured;
+    va_copy(measured.list, arguments);
+    const int length = format ? _vscwprintf(format, measured.list) : 0;
+    if (length <= 0)
+        return;
+
+    const size_t end = text.size();
+    text.resize(end + length);
+    _vsnwprintf(text.data() + end, length, format, arguments);
+}
+
+} // namespace
 
 std::wstring FormatV(const wchar_t* format, va_list arguments)
 {
-    // Only the underscore family reads %s as wide text with this toolchain.
-    va_list measured;
-    va_copy(measured, arguments);
-    const int length = format ? _vscwprintf(format, measured) : 0;
-    va_end(measured);
-    if (length <= 0)
-        return {};
-
-    std::wstring text(length, L'\0');
-    _vsnwprintf(text.data(), text.size(), format, arguments);
+    std::wstring text;
+    AppendFormatV(text, format, arguments);
     return text;
 }
 
 std::wstring internal::FormatUnchecked(const wchar_t* format, ...)
 {
-    va_list arguments;
-    va_start(arguments, format);
-    const ScopeExit end([&] { va_end(arguments); });
-    return FormatV(format, arguments);
+    ArgumentList arguments;
+    va_start(arguments.list, format);
+    return FormatV(format, arguments.list);
+}
+
+void internal::AppendFormatUnchecked(std::wstring& text, const wchar_t* format, ...)
+{
+    ArgumentList arguments;
+    va_start(arguments.list, format);
+    AppendFormatV(text, format, arguments.list);
 }
 
 } // namespace Faltrix

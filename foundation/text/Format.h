@@ -82,6 +82,7 @@ auto AsVariadic(const T& argument) noexcept
 }
 
 std::wstring FormatUnchecked(const wchar_t* format, ...);
+void AppendFormatUnchecked(std::wstring& text, const wchar_t* format, ...);
 
 } // namespace internal
 
@@ -93,6 +94,13 @@ template <typename... Args>
 std::wstring Format(FormatFor<Args...> format, const Args&... arguments)
 {
     return internal::FormatUnchecked(format.text, internal::AsVariadic(arguments)...);
+}
+
+// Formats straight onto the end of `text`, which must not be among the arguments.
+template <typename... Args>
+void AppendFormat(std::wstring& text, FormatFor<Args...> format, const Args&... arguments)
+{
+    internal::AppendFormatUnchecked(text, format.text, internal::AsVariadic(arguments)...);
 }
 
 // For the interfaces whose signatures take an argument list. The result is as long as it needs to be.

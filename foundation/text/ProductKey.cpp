@@ -3,6 +3,7 @@
 #include "foundation/text/Text.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace Faltrix {
 namespace {
@@ -32,10 +33,21 @@ wchar_t TakeCharacter(std::wstring_view text, size_t& at)
     return text[at++];
 }
 
+// The enrollment module's flat reader overlooks quotation marks anywhere in a name, and white space of any kind around
+// it. Whatever it takes for the member must be blanked too.
+size_t SkipToColon(std::wstring_view text, size_t at)
+{
+    while (at < text.size() && (text[at] == L'"' || std::iswspace(text[at])))
+        ++at;
+    return at;
+}
+
 // Where the value begins when the member's name stands at `at`.
 size_t FindValueStart(std::wstring_view text, size_t at)
 {
     for (const wchar_t letter : kMemberName) {
+        if (letter != kMemberName.front())
+            at = Skip(text, at, L"\"");
         if (at == text.size() || ToLowerAscii(TakeCharacter(text, at)) != letter)
             return kNotFound;
     }
@@ -44,8 +56,7 @@ size_t FindValueStart(std::wstring_view text, size_t at)
     const bool quoted = IsQuote(text, closingQuote);
     at = Skip(text, quoted ? closingQuote + 1 : at, kWhiteSpace);
 
-    // The enrollment module's flat reader overlooks stray quotation marks and doubled colons.
-    const size_t colon = Skip(text, at, L"\" \t\r\n");
+    const size_t colon = SkipToColon(text, at);
     if (colon < text.size() && (text[colon] == L':' || text[colon] == L'='))
         at = Skip(text, colon + 1, L": \t\r\n");
     else if (!quoted)

@@ -34,6 +34,15 @@ constexpr std::string_view UpToNul(std::span<const char> buffer)
     return text.substr(0, text.find('\0'));
 }
 
+// A list of strings that ends with an empty one, with all its terminators.
+constexpr std::wstring_view WholeMultiString(const wchar_t* list)
+{
+    const wchar_t* end = list;
+    while (*end)
+        end += std::wstring_view(end).size() + 1;
+    return {list, end + 1};
+}
+
 constexpr wchar_t ToLowerAscii(wchar_t unit) noexcept
 {
     return unit >= L'A' && unit <= L'Z' ? static_cast<wchar_t>(unit - L'A' + L'a') : unit;

@@ -39,6 +39,8 @@ public:
     void unlock_shared() noexcept { ReleaseSRWLockShared(&lock_); }
 
 private:
+    friend class ConditionVariable;
+
     SRWLOCK lock_ = SRWLOCK_INIT;
 };
 

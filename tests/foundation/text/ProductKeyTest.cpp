@@ -19,6 +19,7 @@ TEST(BlankProductKey, BlanksTheValueHoweverItIsWritten)
         {LR"({'product_key':'KEY'})", LR"({'product_key':''})"},
         {LR"({"product_key" "KEY"})", LR"({"product_key" ""})"},
         {LR"({"product_key""::""KEY"", "b":2})", LR"({"product_key""::"", "b":2})"},
+        {L"{\"product_\"key\u2003\":\"KEY\"}", L"{\"product_\"key\u2003\":\"\"}"},
         {LR"({"Product\u005Fkey":"KEY"})", LR"({"Product\u005Fkey":""})"},
         {LR"({"new":"{\"product_key\":\"K\\\"EY\",\"id\":\"7\"}"})",
          LR"({"new":"{\"product_key\":\"\",\"id\":\"7\"}"})"},

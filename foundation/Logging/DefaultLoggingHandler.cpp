@@ -1,0 +1,47 @@
+#include "foundation/Logging/DefaultLoggingHandler.h"
+
+#include "foundation/text/Format.h"
+#include "foundation/text/Text.h"
+
+#include <new>
+
+namespace Faltrix {
+namespace {
+
+const wchar_t* LevelTag(BaseLogLevel level)
+{
+    switch (level) {
+    case BaseLogLevel::Information:
+        return L"INFO";
+    case BaseLogLevel::Error:
+        return L"ERROR";
+    default:
+        return L"UNKNOWN";
+    }
+}
+
+} // namespace
+
+CDefaultLoggingHandler& CDefaultLoggingHandler::Instance() noexcept
+{
+    static constinit CDefaultLoggingHandler instance;
+    return instance;
+}
+
+DWORD CDefaultLoggingHandler::Log(BaseLogLevel level, const wchar_t* file, const wchar_t* function, int line,
+                                  const wchar_t* text) noexcept
+{
+    if (level == BaseLogLevel::Detail)
+        return ERROR_SUCCESS;
+
+    try {
+        const std::wstring output =
+            Format(L"%s(%d): [%s]: [%s]: %s\n", OrEmpty(file), line, LevelTag(level), OrEmpty(function), OrEmpty(text));
+        OutputDebugStringW(output.c_str());
+        return ERROR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
+} // namespace Faltrix

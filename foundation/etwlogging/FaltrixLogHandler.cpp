@@ -1,0 +1,54 @@
+#include "foundation/etwlogging/FaltrixLogHandler.h"
+
+#include "foundation/etwlogging/ProcessLogger.h"
+
+#include <new>
+
+namespace ETWLogging {
+namespace {
+
+using Faltrix::BaseLogLevel;
+
+LogLevel ToLogLevel(BaseLogLevel level)
+{
+    switch (level) {
+    case BaseLogLevel::Detail:
+    case BaseLogLevel::Information:
+        return LOG_NORMAL;
+    case BaseLogLevel::Error:
+        return LOG_ERROR;
+    default:
+        return LOG_WARNING;
+    }
+}
+
+} // namespace
+
+CFaltrixLogHandler& CFaltrixLogHandler::Instance() noexcept
+{
+    static constinit CFaltrixLogHandler instance;
+    return instance;
+}
+
+DWORD CFaltrixLogHandler::Log(BaseLogLevel level, const wchar_t* file, const wchar_t* function, int line,
+                              const wchar_t* text) noexcept
+{
+    const ProcessLogger* processLogger = FindProcessLogger();
+    if (!processLogger)
+        return ERROR_SUCCESS;
+    CLoggingIf* logger = processLogger->logger.get();
+    if (!logger)
+        return ERROR_FUNCTION_FAILED;
+
+    try {
+        if (const DWORD error = logger->EnsureStarted())
+            return error;
+        if (auto* extended = dynamic_cast<CLoggingIf_ex*>(logger))
+            return extended->WriteEx(ToLogLevel(level), file, function, line, text);
+        return logger->Write(file, function, line, ToLogLevel(level), text);
+    } catch (const std::bad_alloc&) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
+} // namespace ETWLogging

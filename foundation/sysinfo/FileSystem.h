@@ -1,0 +1,27 @@
+// File-system helpers. They keep no state. A null path counts as an empty one.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace Faltrix {
+
+bool FileExists(const wchar_t* path);
+bool DirectoryExists(const wchar_t* path);
+bool IsRegularFile(const wchar_t* path);
+
+// Both delete read-only files too, and go on after a failure. A junction or directory link is removed itself and never
+// followed. The pattern is a folder, a backslash and a file pattern.
+bool DeleteFilesInFolder(const wchar_t* pattern, bool recurse);
+bool RemoveDirectoryTree(const wchar_t* folder);
+
+// Creates a folder with its missing parents. For one that exists the result is true and the error
+// ERROR_ALREADY_EXISTS.
+bool CreateDirectoryPath(const wchar_t* path, DWORD* error = nullptr);
+DWORD CreateDirectoryChain(const wchar_t* fullPath);
+
+// A null module is the executable.
+bool SplitModulePath(HMODULE module, std::wstring& folder, bool keepSeparator, std::wstring& fileName);
+
+} // namespace Faltrix

@@ -1,0 +1,67 @@
+// The Authenticode signature inside a file: who claims to have signed it, and with which certificates. Whether the
+// file still matches it is for VerifyFileHash to say. An object is for one thread.
+#pragma once
+
+#include "foundation/win/Certificates.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Faltrix {
+
+inline constexpr DWORD kSignatureEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+// The SHA-1 hash of a certificate.
+using Thumbprint = std::array<BYTE, 20>;
+
+std::optional<Thumbprint> ThumbprintOf(PCCERT_CONTEXT certificate) noexcept;
+
+// A decoded CMSG_SIGNER_INFO together with the memory that its pointers lead into.
+class SignerInfo {
+public:
+    static std::optional<SignerInfo> FromMessage(HCRYPTMSG message, DWORD index);
+    static std::optional<SignerInfo> FromEncoded(const CRYPT_ATTR_BLOB& encoded);
+
+    // A copy would point into the original.
+    SignerInfo(SignerInfo&&) = default;
+    SignerInfo& operator=(SignerInfo&&) = default;
+
+    const CMSG_SIGNER_INFO& operator*() const noexcept { return *operator->(); }
+    const CMSG_SIGNER_INFO* operator->() const noexcept
+    {
+        return reinterpret_cast<const CMSG_SIGNER_INFO*>(buffer_.data());
+    }
+
+private:
+    SignerInfo() = default;
+
+    template <typename Reader>
+    static std::optional<SignerInfo> Read(Reader read);
+
+    std::vector<BYTE> buffer_;
+};
+
+class EmbeddedSignature {
+public:
+    // A file that is missing or has no signature has no signers.
+    explicit EmbeddedSignature(const std::wstring& path) noexcept;
+
+    DWORD SignerCount() const noexcept;
+    std::optional<SignerInfo> Signer(DWORD index) const;
+
+    // The certificate that the signer names; empty when the signature does not carry it.
+    UniqueCertificate CertificateOf(const CMSG_SIGNER_INFO& signer) const noexcept;
+
+    // Whether that signer's signature was made with the certificate's key. Naming a certificate takes no key.
+    bool IsSignedBy(DWORD index, PCCERT_CONTEXT certificate) const noexcept;
+
+    HCERTSTORE Certificates() const noexcept { return store_.get(); }
+
+private:
+    UniqueCertStore store_;
+    UniqueCryptMessage message_;
+};
+
+} // namespace Faltrix

@@ -1,0 +1,26 @@
+#include "foundation/trust/LibraryFile.h"
+
+#include "foundation/text/Path.h"
+
+namespace Faltrix {
+
+LibraryFile::LibraryFile(const wchar_t* path)
+{
+    const DWORD room = GetFullPathNameW(path, 0, nullptr, nullptr);
+    path_.resize(room);
+    const DWORD length = GetFullPathNameW(path, room, path_.data(), nullptr);
+    path_.resize(length < room ? length : 0);
+}
+
+DWORD LibraryFile::Load(DWORD flags, UniqueModule& library) const
+{
+    // A final dot tells the loader that the name is complete.
+    const std::wstring name = ExtensionOf(path_).empty() ? path_ + L'.' : path_;
+    library.reset(LoadLibraryExW(name.c_str(), nullptr, flags));
+    if (library)
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_FILE_NOT_FOUND;
+}
+
+} // namespace Faltrix

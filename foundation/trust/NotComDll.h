@@ -1,0 +1,15 @@
+// Reaches a DLL that hands out interfaces without being registered with COM. Any thread may call it.
+#pragma once
+
+#include <windows.h>
+
+namespace Faltrix {
+
+// Loads the DLL if Windows trusts its signature, and returns what its own NotComDllGetInterface returns; otherwise a
+// Win32 code or the verdict of WinVerifyTrust. The DLL is freed again, so it must keep itself loaded.
+//
+// A name that is no full path is looked for in the validation agent's install folder (the current directory when none
+// is recorded), and then next to `module`, for which null is the executable.
+DWORD NotComDllGetInterface(const wchar_t* dllName, const char* interfaceName, void** out, HMODULE module) noexcept;
+
+} // namespace Faltrix

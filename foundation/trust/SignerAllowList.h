@@ -1,0 +1,15 @@
+// Decides which allow-lists a file is judged by: the built-in ones until the list file has been loaded, and from then
+// on only that file's. Any thread may call it.
+#pragma once
+
+#include "foundation/trust/TrustedSignerList.h"
+
+#include <string>
+
+namespace Faltrix {
+
+// The list file is read only when the lists at hand refuse. A refused cabinet may bring a newer list file, which is
+// then installed and gets the last word.
+bool CheckSignerAllowList(const std::wstring& path, const SignerLists& builtIn, TrustedSignerList& listFile);
+
+} // namespace Faltrix

@@ -1,0 +1,16 @@
+// The gate in front of every DLL of the suite that is loaded into the process. Any thread may call it, but not under
+// the loader lock. Nothing here throws: a file that cannot be checked for lack of memory is refused.
+#pragma once
+
+#include "foundation/win/Handles.h"
+
+namespace Faltrix {
+
+// ERROR_SUCCESS when the validation agent or the signer allow-lists accept the file, ERROR_ACCESS_DENIED when neither
+// does, ERROR_INVALID_PARAMETER for a null or empty path.
+DWORD ValidateTrustedFile(const wchar_t* path) noexcept;
+
+// LoadLibraryExW of a file that ValidateTrustedFile accepts. When the result is empty, GetLastError tells why.
+UniqueModule LoadTrustedLibrary(const wchar_t* path, DWORD flags) noexcept;
+
+} // namespace Faltrix

@@ -1,0 +1,182 @@
+#include "foundation/trust/TrustedSignerList.h"
+
+#include "foundation/sysinfo/FileSystem.h"
+#include "foundation/text/Path.h"
+#include "foundation/win/Handles.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <array>
+#include <mutex>
+#include <shared_mutex>
+
+namespace Faltrix {
+namespace {
+
+constexpr wchar_t kInstalledFile[] = L"Program Files\\Common Files\\Velcor\\Platform\\Core\\trusted.js";
+constexpr wchar_t kStagingName[] = L"trusted.tmp";
+constexpr wchar_t kAnnouncementAtom[] = L"67136527-5D6B-4AC9-865B-3E392E982420";
+
+// The handle may not keep the file from being renamed: the installer replaces it while it holds the lock.
+UniqueHandle OpenShared(const std::wstring& path) noexcept
+{
+    return OpenFileHandle(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          OPEN_EXISTING);
+}
+
+// Keeps the readers and the installer of all processes apart. The scope runs without it when the file cannot be opened.
+class WholeFileLock {
+public:
+    enum Mode : DWORD { Shared = 0, Exclusive = LOCKFILE_EXCLUSIVE_LOCK };
+
+    WholeFileLock(const std::wstring& path, Mode mode) noexcept : file_(OpenShared(path))
+    {
+        OVERLAPPED start{};
+        if (file_ && !LockFileEx(file_.get(), mode, 0, MAXDWORD, MAXDWORD, &start))
+            file_.reset();
+    }
+
+    ~WholeFileLock()
+    {
+        OVERLAPPED start{};
+        if (file_)
+            UnlockFileEx(file_.get(), 0, MAXDWORD, MAXDWORD, &start);
+    }
+
+private:
+    UniqueHandle file_;
+};
+
+std::wstring InstalledFilePath()
+{
+    std::array<wchar_t, MAX_PATH> root;
+    const UINT length = GetWindowsDirectoryW(root.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || !PathStripToRootW(root.data()))
+        return {};
+    return WithTrailingBackslash(root.data()) + kInstalledFile;
+}
+
+std::optional<std::string> ReadContent(const std::wstring& path)
+{
+    const UniqueHandle file = OpenShared(path);
+    if (!file)
+        return std::nullopt;
+
+    std::string content;
+    std::array<char, 4096> chunk;
+    DWORD size = 0;
+    while (ReadFile(file.get(), chunk.data(), sizeof(chunk), &size, nullptr)) {
+        if (size == 0)
+            return content;
+        content.append(chunk.data(), size);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TrustedSignerList::TrustedSignerList(const wchar_t* path, SignatureCheck checkSignature)
+    : path_(path ? path : InstalledFilePath()), checkSignature_(checkSignature)
+{}
+
+TrustedSignerList::~TrustedSignerList()
+{
+    const std::scoped_lock lock(lock_);
+    lists_.reset();
+}
+
+bool TrustedSignerList::EnsureLoaded()
+{
+    const std::scoped_lock lock(lock_);
+    return Load();
+}
+
+bool TrustedSignerList::IsLoaded() const noexcept
+{
+    return Lists() != nullptr;
+}
+
+bool TrustedSignerList::Reload()
+{
+    const std::scoped_lock lock(lock_);
+    lists_.reset();
+    return Load();
+}
+
+bool TrustedSignerList::Install(const std::wstring& candidatePath)
+{
+    const std::scoped_lock lock(lock_);
+    if (path_.empty() || !ReplaceWith(candidatePath))
+        return false;
+
+    GlobalAddAtomW(kAnnouncementAtom);
+    lists_.reset();
+    return Load();
+}
+
+std::shared_ptr<const SignerLists> TrustedSignerList::Lists() const noexcept
+{
+    const std::shared_lock lock(lock_);
+    return lists_;
+}
+
+bool TrustedSignerList::Load()
+{
+    if (lists_)
+        return true;
+    if (!FileExists(path_.c_str()))
+        return false;
+
+    // Taken before the signature is checked: an installer's lock would make that check fail instead of wait, and the
+    // text that is parsed must be the text that was checked.
+    const WholeFileLock fileLock(path_, WholeFileLock::Shared);
+    if (!checkSignature_(path_))
+        return false;
+
+    const std::optional<std::string> content = ReadContent(path_);
+    std::optional<SignerLists> lists = content ? ParseSignerLists(*content) : std::nullopt;
+    if (!lists)
+        return false;
+    lists_ = std::make_shared<const SignerLists>(std::move(*lists));
+    return true;
+}
+
+bool TrustedSignerList::ReplaceWith(const std::wstring& candidatePath) const
+{
+    const std::wstring folder(FolderOf(path_));
+    const std::wstring staged = folder + kStagingName;
+
+    const WholeFileLock fileLock(path_, WholeFileLock::Exclusive);
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    if (!CopyFileW(candidatePath.c_str(), staged.c_str(), FALSE))
+        return false;
+    // The copy inherits the candidate's attributes, and a read-only list could never be replaced again.
+    SetFileAttributesW(staged.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    const bool replaced = FileExists(path_.c_str()) ? ReplaceFileW(path_.c_str(), staged.c_str(), nullptr,
+                                                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                                                    : MoveFileW(staged.c_str(), path_.c_str());
+    if (!replaced)
+        MoveFileExW(staged.c_str(), path_.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
+    return replaced;
+}
+
+bool IsNewListAnnounced() noexcept
+{
+    return GlobalFindAtomW(kAnnouncementAtom) != 0;
+}
+
+bool InstallCandidateList(const std::wstring& path, TrustedSignerList& installed)
+{
+    TrustedSignerList candidate(path.c_str(), installed.SignatureCheckInUse());
+    if (!candidate.EnsureLoaded())
+        return false;
+
+    const int32_t version = candidate.Lists()->version;
+    if (const auto current = installed.Lists(); current && current->version >= version)
+        return false;
+    return version > kBuiltInListVersion && installed.Install(path);
+}
+
+} // namespace Faltrix

@@ -1,0 +1,53 @@
+// One trusted.js: the signed file that delivers newer signer allow-lists than the built-in ones. Every process of the
+// suite shares the installed file, and each of our DLLs caches it in an object of its own. Any thread may use one.
+//
+// Failures are silent: a file that is missing, wrongly signed or invalid is simply not loaded.
+#pragma once
+
+#include "foundation/trust/FileSigner.h"
+#include "foundation/win/Locks.h"
+
+#include <memory>
+#include <string>
+
+namespace Faltrix {
+
+class TrustedSignerList {
+public:
+    using SignatureCheck = bool (*)(const std::wstring& path);
+
+    // A null path stands for the machine's installed file.
+    explicit TrustedSignerList(const wchar_t* path = nullptr, SignatureCheck checkSignature = CheckListFileSigner);
+    ~TrustedSignerList();
+
+    bool EnsureLoaded();
+    bool IsLoaded() const noexcept;
+    bool Reload();
+
+    // Puts the candidate in the file's place, announces it and loads it. When the file cannot be replaced now, that is
+    // left to the next restart and the result is false.
+    bool Install(const std::wstring& candidatePath);
+
+    // Null while nothing is loaded. The lists stay as they are for their holder, whatever other threads load meanwhile.
+    std::shared_ptr<const SignerLists> Lists() const noexcept;
+
+    const std::wstring& Path() const noexcept { return path_; }
+    SignatureCheck SignatureCheckInUse() const noexcept { return checkSignature_; }
+
+private:
+    bool Load();
+    bool ReplaceWith(const std::wstring& candidatePath) const;
+
+    const std::wstring path_;
+    const SignatureCheck checkSignature_;
+    mutable SlimLock lock_;
+    std::shared_ptr<const SignerLists> lists_;
+};
+
+// Whether some process has installed a list file, so that a cached one may be out of date.
+bool IsNewListAnnounced() noexcept;
+
+// Installs the candidate when it is a good list file, newer than both the built-in lists and the loaded ones.
+bool InstallCandidateList(const std::wstring& path, TrustedSignerList& installed);
+
+} // namespace Faltrix

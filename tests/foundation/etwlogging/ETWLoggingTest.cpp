@@ -1,0 +1,310 @@
+#include "foundation/etwlogging/ETWLogging.h"
+
+#include "foundation/etwlogging/DottedVersion.h"
+#include "foundation/registry/ObfuscatedRegKey.h"
+#include "standins/machine/Registry.h"
+#include "tests/foundation/etwlogging/TraceController.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace ETWLogging;
+using namespace testing;
+using namespace std::string_literals;
+using ETWLogging::internal::ETWAppProperties;
+using Standin::SetNumber;
+using Testing::GuidText;
+using Testing::TraceController;
+
+constexpr TRACEHANDLE kSession = 0x1111'0000'0001;
+constexpr TRACEHANDLE kOtherSession = 0x2222'0000'0002;
+const std::wstring kProviderKey = L"SOFTWARE\\Velcor\\Logging\\Provider";
+
+class EtwLogger : public Test {
+protected:
+    void start(const wchar_t* appName = nullptr, LoggingConfigListenerIf* listener = nullptr)
+    {
+        ASSERT_EQ(logger.InitializeEx(appName, L"Grp", GetModuleHandleW(L"ntdll.dll"), L"Host", listener), 0u);
+        ASSERT_EQ(logger.EnsureStarted(), 0u);
+    }
+
+    // The digits of the levels that are sent.
+    std::wstring levelsSent()
+    {
+        controller.events.clear();
+        for (LogLevel level = 1; level <= 6; ++level)
+            EXPECT_EQ(logger.LogEx(level, L"f", L"g", 1, L"%u", level), 0u);
+        std::wstring levels;
+        for (const std::wstring& message : controller.messages())
+            levels += message;
+        return levels;
+    }
+
+    TRACEHANDLE sessionInUse()
+    {
+        logger.SetEnabled(true);
+        logger.Write(L"f", L"g", 1, LOG_INFORMATION, L"text");
+        return controller.events.back().session;
+    }
+
+    TraceController controller;
+    CETWLogging logger{controller};
+};
+
+std::string BytesOf(DWORD number)
+{
+    return {reinterpret_cast<const char*>(&number), sizeof(number)};
+}
+
+std::string Utf16(std::string_view ascii)
+{
+    std::string bytes;
+    for (const char letter : ascii)
+        bytes += {letter, '\0'};
+    return bytes;
+}
+
+TEST_F(EtwLogger, SendsTheHeaderAndTenFields)
+{
+    start();
+    EXPECT_EQ(controller.controlGuid, L"{E16CA450-55CC-11E0-B8AF-0800200C9A66}");
+    EXPECT_EQ(controller.eventClassGuid, L"{CD1DAAD0-54CC-11E0-B8AF-0800200C9A66}");
+    EXPECT_EQ(controller.enable(kSession, 1), 0u);
+    logger.Log(LOG_ERROR, L"a\\b", nullptr, 0x0102, L"%s%d", L"\u65E5%s", 7);
+
+    ASSERT_THAT(controller.events, SizeIs(1));
+    const Testing::SentEvent& event = controller.events[0];
+    EXPECT_EQ(event.session, kSession);
+    // clang-format off
+    EXPECT_EQ(event.header.substr(0, 48),
+              "\x40\0" "\0\0" "\x01\x04\x01\0"s + std::string(16, '\0') +
+              "\xD0\xAA\x1D\xCD" "\xCC\x54" "\xE0\x11" "\xB8\xAF\x08\x00\x20\x0C\x9A\x66" "\0\0\0\0" "\0\0\x12\0"s);
+    EXPECT_EQ(event.header.substr(60), "\0\0\0\0"s);
+    EXPECT_EQ(event.payload,
+              "\x04\0\0\0" "\x02\0\0\0" "\x04\0"s + BytesOf(GetCurrentProcessId()) +
+              "\x05\0\0\0" "\x02\0\0\0" "\x04\0"s + BytesOf(GetCurrentThreadId()) +
+              "\x0D\0\0\0" "\x04\0\0\0" "\x22\0"s + Utf16("logging_tests.exe") +
+              "\x06\0\0\0" "\x04\0\0\0" "\x06\0"s + Utf16("a\\b") +
+              "\x07\0\0\0" "\x05\0\0\0" "\x04\0" "\x02\x01\0\0"s +
+              "\x08\0\0\0" "\x04\0\0\0" "\x00\0"s +
+              "\x09\0\0\0" "\x04\0\0\0" "\x22\0"s + Utf16("logging_tests.exe") +
+              "\x0A\0\0\0" "\x04\0\0\0" "\x00\0"s +
+              "\x0B\0\0\0" "\x04\0\0\0" "\x06\0"s + Utf16("Grp") +
+              "\x0C\0\0\0" "\x04\0\0\0" "\x08\0" "\xE5\x65"s + Utf16("%s7"));
+    // clang-format on
+}
+
+TEST_F(EtwLogger, CutsTheMessageAndDropsWhatCannotBeSent)
+{
+    start();
+    EXPECT_EQ(logger.LogEx(LOG_ERROR, L"f", L"g", 1, nullptr), 87u);
+    logger.Log(LOG_ERROR, L"f", L"g", 1, L"");
+    logger.Write(std::wstring(0x8000, L'f').c_str(), L"g", 1, LOG_ERROR, L"its length needs 17 bits");
+    logger.Write(L"f", L"g", 1, LOG_ERROR, std::wstring(3000, L'x').c_str());
+    EXPECT_THAT(controller.messages(), ElementsAre(std::wstring(2079, L'x')));
+}
+
+TEST_F(EtwLogger, FollowsTheSessionsLevel)
+{
+    start();
+    EXPECT_EQ(levelsSent(), L"3456");
+    controller.enable(kSession, 5);
+    EXPECT_EQ(levelsSent(), L"356");
+    controller.enable(kSession, 255);
+    EXPECT_EQ(levelsSent(), L"36");
+    controller.enable(kSession, 1);
+    EXPECT_EQ(levelsSent(), L"123456");
+
+    logger.Write(L"f", L"g", 1, 7, L"no such level");
+    std::vector<int> headerLevels;
+    for (const Testing::SentEvent& event : controller.events)
+        headerLevels.push_back(event.level());
+    EXPECT_THAT(headerLevels, ElementsAre(1, 2, 3, 4, 5, 3, 3));
+
+    EXPECT_EQ(controller.disable(kSession), 0u);
+    EXPECT_EQ(levelsSent(), L"");
+}
+
+TEST_F(EtwLogger, StaysWithTheFirstSessionUntilThatDisablesIt)
+{
+    start();
+    EXPECT_EQ(sessionInUse(), 0u);
+    controller.enable(kSession, 5);
+    EXPECT_EQ(controller.enable(kOtherSession, 1), 0u);
+    EXPECT_EQ(levelsSent(), L"356");
+    controller.disable(kOtherSession);
+    EXPECT_EQ(sessionInUse(), kSession);
+
+    controller.disable(kSession);
+    EXPECT_EQ(sessionInUse(), 0u);
+    controller.enable(kOtherSession, 2);
+    EXPECT_EQ(levelsSent(), L"23456");
+    EXPECT_EQ(sessionInUse(), kOtherSession);
+}
+
+TEST_F(EtwLogger, RefusesBadControlRequests)
+{
+    start();
+    EXPECT_EQ(controller.callback(WMI_ENABLE_EVENTS, nullptr, nullptr, nullptr), 87u);
+    EXPECT_EQ(controller.request(WMI_REGINFO, kSession), 87u);
+    EXPECT_EQ(controller.enable(~0ull, 1), DWORD{ERROR_INVALID_HANDLE});
+    EXPECT_EQ(sessionInUse(), 0u);
+
+    SetLastError(ERROR_DISK_FULL);
+    EXPECT_EQ(controller.enable(kSession, 0), 0u);
+    controller.enableLevelError = ERROR_NOT_READY;
+    EXPECT_EQ(controller.enable(kSession, 0), DWORD{ERROR_NOT_READY});
+    EXPECT_EQ(levelsSent(), L"3456");
+    EXPECT_EQ(sessionInUse(), kSession);
+}
+
+TEST_F(EtwLogger, LetsTheMostSpecificRegistryKeyOverrideTheSession)
+{
+    SetNumber(kProviderKey, L"Severity", 0);
+    start();
+    EXPECT_EQ(levelsSent(), L"123456");
+
+    const struct {
+        const wchar_t* subKey;
+        const wchar_t* name;
+        DWORD value;
+        const wchar_t* levels;
+    } steps[] = {
+        {L"\\Grp", L"Severity", 5, L"356"}, {L"\\Grp\\ntdll", L"Severity", 2, L"23456"}, {L"", L"Enable", 0, L""},
+        {L"\\Other", L"Enable", 1, L""},    {L"\\Grp", L"Enable", 9, L"23456"},
+    };
+    for (const auto& step : steps) {
+        SetNumber(kProviderKey + step.subKey, step.name, step.value);
+        controller.enable(kSession, 4);
+        EXPECT_EQ(levelsSent(), step.levels) << &step - steps;
+    }
+}
+
+class MockListener : public LoggingConfigListenerIf {
+public:
+    MOCK_METHOD(void, OnConfigurationChanged, (bool, unsigned, unsigned), (override));
+    MOCK_METHOD(bool, AttachLogger, (CLoggingIf*), (override));
+    MOCK_METHOD(void, GetProviderKey, (HKEY&, std::wstring&), (const, override));
+    MOCK_METHOD(void, ReadSettings, (HKEY, const std::wstring&), (override));
+};
+
+TEST_F(EtwLogger, TellsAGivenListenerAndKeepsItsExceptionsFromWindows)
+{
+    auto listener = std::make_unique<StrictMock<MockListener>>();
+    const InSequence inOrder;
+    EXPECT_CALL(*listener, OnConfigurationChanged(true, 3, 0));
+    EXPECT_CALL(*listener, OnConfigurationChanged(true, 2, 0xF0));
+    EXPECT_CALL(*listener, OnConfigurationChanged(false, 3, 0)).WillOnce(Throw(std::bad_alloc()));
+    start(nullptr, listener.release());
+
+    controller.enable(kSession, 2, 0xF0);
+    EXPECT_EQ(controller.disable(kSession), 14u);
+    EXPECT_EQ(sessionInUse(), 0u);
+}
+
+TEST_F(EtwLogger, RegistersOnceAndUnregistersOnce)
+{
+    EXPECT_EQ(logger.Initialize(L"", nullptr, nullptr, nullptr), 87u);
+    EXPECT_EQ(logger.Initialize(nullptr, nullptr, L"", nullptr), 87u);
+    start();
+    EXPECT_EQ(logger.EnsureStarted(), 0u);
+    EXPECT_EQ(controller.registrations, 1);
+    EXPECT_EQ(logger.Initialize(L"Other", nullptr, nullptr, nullptr), 20001u);
+
+    controller.unregisterResult = ERROR_BUSY;
+    EXPECT_EQ(logger.Uninitialize(), DWORD{ERROR_BUSY});
+    EXPECT_EQ(logger.Uninitialize(), 0u);
+    EXPECT_THAT(controller.unregistered, ElementsAre(TraceController::kRegistration));
+    EXPECT_EQ(levelsSent(), L"");
+}
+
+const struct {
+    const wchar_t* subKey;
+    const wchar_t* name;
+    const wchar_t* text;
+} kRequiredValues[] = {
+    {L"\\Controller", L"Controller Path", L"C:\\Suite\\controller.exe"},
+    {L"\\Controller", L"Owner Mutex Name", L"Global\\Owner"},
+    {L"\\Session", L"Session ID Guid", L"{11111111-2222-3333-4444-555555555555}"},
+    {L"\\Session", L"Session Name", L"The session"},
+    {L"\\Provider", L"Provider Guid", L"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"},
+};
+const std::wstring kAppKey = L"SOFTWARE\\Velcor.logging\\App";
+
+void SetScrambled(const std::wstring& path, const wchar_t* name, const wchar_t* text)
+{
+    Faltrix::CObfuscatedRegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, path.c_str()), 0u);
+    ASSERT_EQ(key.SetStringValue(name, text), 0u);
+}
+
+void ConfigureApp()
+{
+    for (const auto& value : kRequiredValues)
+        SetScrambled(kAppKey + value.subKey, value.name, value.text);
+}
+
+TEST_F(EtwLogger, UsesAConfiguredApplicationsProviderAndOverrides)
+{
+    ConfigureApp();
+    SetNumber(kAppKey + L"\\Provider", L"Severity", 5);
+    SetNumber(kProviderKey, L"Enable", 0);
+    start(L"App");
+    EXPECT_EQ(controller.controlGuid, L"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+    EXPECT_EQ(levelsSent(), L"356");
+}
+
+std::vector<std::wstring> TextsOf(const ETWAppProperties& properties)
+{
+    const auto& v = properties.Values();
+    return {GuidText(v.sessionGuid), v.sessionName,        v.ownerMutexName,    v.logPath,       v.etlFile,
+            v.controllerPath,        v.applicationKeyPath, v.controllerKeyPath, v.sessionKeyPath};
+}
+
+TEST(EtwAppProperties, AreBuiltInOnlyForTheDefaultApplicationWithoutAKey)
+{
+    for (const wchar_t* name : {static_cast<const wchar_t*>(nullptr), L"", L"pnv"}) {
+        ETWAppProperties properties;
+        ASSERT_TRUE(properties.Initialize(name));
+        EXPECT_THAT(
+            TextsOf(properties),
+            ElementsAre(L"{491FB070-54CC-11E0-B8AF-0800200C9A66}", L"Velcor.{E4367DA7-2B80-47f3-86D2-7626A18FC6F4}",
+                        L"Global\\Velcor.{0696D115-BE52-46c3-BFEE-D73A305B6581}", L"C:\\ProgramData\\Velcor\\QVLOGS",
+                        L"C:\\ProgramData\\Velcor\\QVLOGS\\ETW\\qvlogs.etl", L"", L"SOFTWARE\\Velcor\\Logging",
+                        L"SOFTWARE\\Velcor\\Logging\\Controller", L"SOFTWARE\\Velcor\\Logging"));
+        EXPECT_FALSE(properties.Initialize(name));
+    }
+    EXPECT_FALSE(ETWAppProperties().Initialize(L"App"));
+    Standin::CreateKey(L"SOFTWARE\\Velcor.logging\\PNV");
+    EXPECT_FALSE(ETWAppProperties().Initialize(nullptr));
+}
+
+TEST(EtwAppProperties, ComeFromTheRegistryWhenAllFiveValuesAreScrambled)
+{
+    ConfigureApp();
+    SetScrambled(kAppKey, L"ETL Path", L"\\Traces");
+    Standin::SetText(kAppKey, L"Log Path", L"\\Plain");
+    ETWAppProperties properties;
+    ASSERT_TRUE(properties.Initialize(L"App"));
+    EXPECT_THAT(TextsOf(properties),
+                ElementsAre(L"{11111111-2222-3333-4444-555555555555}", L"The session", L"Global\\Owner",
+                            L"C:\\ProgramData\\Velcor\\QVLOGS", L"C:\\ProgramData\\Traces\\qvlogs.etl",
+                            L"C:\\Suite\\controller.exe", kAppKey, kAppKey + L"\\Controller", kAppKey));
+
+    for (const auto& value : kRequiredValues) {
+        ConfigureApp();
+        Standin::SetText(kAppKey + value.subKey, value.name, value.text);
+        EXPECT_FALSE(ETWAppProperties().Initialize(L"App")) << value.name;
+    }
+}
+
+TEST(DottedVersion, RewritesOnlyFourNumbersWithCommas)
+{
+    EXPECT_EQ(DottedVersion(L"2, 1, 0, 12"), L"2.1.0.12");
+    EXPECT_EQ(DottedVersion(L"10,02,3,4 beta"), L"10.2.3.4");
+    for (const wchar_t* unchanged : {L"2.1.0.12", L"1,2,3", L"1,2,3,", L"1,x,3,4", L""})
+        EXPECT_EQ(DottedVersion(unchanged), unchanged);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "foundation/trust/NotComDll.h"
+
+#include "foundation/win/Module.h"
+#include "foundation/win/ScopeExit.h"
+#include "standins/kovalta/Kovalta.h"
+#include "standins/machine/Machine.h"
+#include "standins/machine/Registry.h"
+#include "tests/foundation/trust/Samples.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace Faltrix;
+using namespace Standin;
+using namespace Testing;
+
+// The probe lacks the export, so this result shows that it was found, accepted and loaded.
+constexpr DWORD kLoaded = ERROR_PROC_NOT_FOUND;
+constexpr auto kUnsigned = static_cast<DWORD>(TRUST_E_NOSIGNATURE);
+
+DWORD AskInVain(const std::wstring& name, HMODULE module = nullptr)
+{
+    void* out = &out;
+    const DWORD result = NotComDllGetInterface(name.c_str(), "NoSuchInterface", &out, module);
+    EXPECT_EQ(out, nullptr);
+    return result;
+}
+
+TEST(NotComDll, LoadsWhatWindowsTrustsWhoeverSignedIt)
+{
+    const TempFolder folder;
+    EXPECT_EQ(AskInVain(Sample(L"stranger.dll")), kLoaded);
+    EXPECT_EQ(AskInVain(Sample(L"expired-signer.dll")), kLoaded);
+    EXPECT_EQ(GetModuleHandleW(L"stranger.dll"), nullptr);
+
+    EXPECT_EQ(AskInVain(UnsignedProbe()), kUnsigned);
+    EXPECT_EQ(AskInVain(WithChangedContent(SignedProbe(), folder / L"a.dll")), static_cast<DWORD>(TRUST_E_BAD_DIGEST));
+    EXPECT_EQ(AskInVain(std::wstring(MAX_PATH, L'a')), ERROR_INVALID_PARAMETER);
+}
+
+TEST(NotComDll, PassesOnTheAnswerOfTheDll)
+{
+    InstallKovalta();
+    EXPECT_EQ(AskInVain(L"kovalta.dll"), ERROR_NOT_SUPPORTED);
+}
+
+TEST(NotComDll, LooksNextToTheModuleOnlyForWhatIsMissingFromTheInstallFolder)
+{
+    const TempFolder installFolder;
+    const TempFolder moduleFolder;
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    InstallFile(SignedProbe(), moduleFolder.path());
+    const UniqueModule module(LoadLibraryW(InstallFile(Sample(L"stranger.dll"), moduleFolder.path()).c_str()));
+
+    EXPECT_EQ(AskInVain(L"Probe.dll"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
+    InstallFile(UnsignedProbe(), installFolder.path());
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kUnsigned);
+}
+
+TEST(NotComDll, UsesTheCurrentDirectoryWithoutAnInstallFolder)
+{
+    const TempFolder folder;
+    InstallFile(SignedProbe(), folder.path());
+    const ScopeExit restore([saved = std::filesystem::current_path()] { SetCurrentDirectoryW(saved.c_str()); });
+    std::filesystem::current_path(folder.path());
+    EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+}
+
+TEST(NotComDll, DoesNotSearchForWhatCountsAsAFullPath)
+{
+    const TempFolder folder;
+    SetText(kAgentInstallKey, L"szInstallDir64", folder.path());
+    for (const wchar_t* name : {L"abc", L"ab"})
+        WriteFileBytes(folder / name, ReadFileBytes(SignedProbe()));
+
+    EXPECT_EQ(AskInVain(L"abc"), kLoaded);
+    EXPECT_EQ(AskInVain(L"ab"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(AskInVain(L"\\abc"), ERROR_FILE_NOT_FOUND);
+}
+
+} // namespace

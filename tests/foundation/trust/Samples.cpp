@@ -1,0 +1,97 @@
+#include "tests/foundation/trust/Samples.h"
+
+#include "standins/machine/Machine.h"
+
+namespace Testing {
+namespace {
+
+using namespace Standin;
+
+// Windows trusts this root, so that only our own list can turn it away.
+class UnlistedRoot : public testing::Environment {
+    void SetUp() override { TrustRoot(L"unlisted-root"); }
+};
+const auto* const g_unlistedRoot = testing::AddGlobalTestEnvironment(new UnlistedRoot);
+
+std::wstring WriteFlipped(std::string bytes, size_t offset, const std::wstring& copy)
+{
+    bytes.at(offset) ^= 1;
+    WriteFileBytes(copy, bytes);
+    return copy;
+}
+
+void ForgetAnnouncement()
+{
+    while (const ATOM atom = GlobalFindAtomW(kNewListAtom))
+        GlobalDeleteAtom(atom);
+}
+
+} // namespace
+
+std::wstring Sample(std::wstring_view name)
+{
+    return StagedFile(L"trust\\").append(name);
+}
+
+std::wstring SignedProbe()
+{
+    return StagedFile(L"Probe.dll");
+}
+
+std::wstring UnsignedProbe()
+{
+    return StagedFile(L"unsigned\\Probe.dll");
+}
+
+std::wstring WithChangedContent(const std::wstring& file, const std::wstring& copy)
+{
+    // The DLL would still load and run.
+    const std::string bytes = ReadFileBytes(file);
+    return WriteFlipped(bytes, bytes.find("cannot be run in DOS mode"), copy);
+}
+
+std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& copy)
+{
+    // Without a time stamp the file ends in the 256 bytes that the signer's key made, and at most 7 of padding.
+    const std::string bytes = ReadFileBytes(file);
+    return WriteFlipped(bytes, bytes.size() - 100, copy);
+}
+
+bool IsNotForged(const std::wstring& path)
+{
+    return path.ends_with(L".js") && ReadFileBytes(path).find("FORGED") == std::string::npos;
+}
+
+ListFileTest::ListFileTest()
+{
+    ForgetAnnouncement();
+}
+
+ListFileTest::~ListFileTest()
+{
+    ForgetAnnouncement();
+}
+
+std::string ListFileTest::ListText(int version, const std::string& organisation)
+{
+    return "[VER]\n" + std::to_string(version) + "\n[ORG]\n" + organisation + "\n";
+}
+
+std::wstring ListFileTest::Candidate(const std::string& text) const
+{
+    std::wstring path = folder_ / L"candidate.js";
+    WriteFileBytes(path, text);
+    return path;
+}
+
+void ListFileTest::PutInPlace(const std::string& text) const
+{
+    WriteFileBytes(installedPath_, text);
+}
+
+int ListFileTest::LoadedVersion() const
+{
+    return list_.IsLoaded() ? list_.Lists()->version : 0;
+}
+
+} // namespace Testing

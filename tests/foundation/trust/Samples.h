@@ -1,0 +1,44 @@
+// Signed files to judge, tampered copies of them, and a list file to install.
+#pragma once
+
+#include "foundation/trust/TrustedSignerList.h"
+#include "tests/support/TempFolder.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+namespace Testing {
+
+inline constexpr wchar_t kNewListAtom[] = L"67136527-5D6B-4AC9-865B-3E392E982420";
+
+// A file of stage\trust, the probe as the listed signer signed it, and the probe without a signature.
+std::wstring Sample(std::wstring_view name);
+std::wstring SignedProbe();
+std::wstring UnsignedProbe();
+
+// Each writes a copy of a signed DLL and returns `copy`.
+std::wstring WithChangedContent(const std::wstring& file, const std::wstring& copy);
+std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& copy);
+
+// Wine cannot check the signature of a script, so here a list file is well signed unless it holds the word FORGED.
+bool IsNotForged(const std::wstring& path);
+
+// A machine without a list file, on which none was ever announced.
+class ListFileTest : public testing::Test {
+protected:
+    ListFileTest();
+    ~ListFileTest() override;
+
+    static std::string ListText(int version, const std::string& organisation = "Another Organisation");
+    std::wstring Candidate(const std::string& text) const;
+    void PutInPlace(const std::string& text) const;
+    // 0 while nothing is loaded.
+    int LoadedVersion() const;
+
+    const TempFolder folder_;
+    const std::wstring installedPath_ = folder_ / L"Platform\\Core\\trusted.js";
+    Faltrix::TrustedSignerList list_{installedPath_.c_str(), IsNotForged};
+};
+
+} // namespace Testing

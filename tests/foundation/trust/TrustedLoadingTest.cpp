@@ -1,0 +1,151 @@
+#include "foundation/trust/TrustedLoading.h"
+
+#include "foundation/trust/TrustValidator.h"
+#include "foundation/win/Module.h"
+#include "foundation/win/ScopeExit.h"
+#include "standins/common/Faults.h"
+#include "standins/kovalta/Kovalta.h"
+#include "standins/machine/Machine.h"
+#include "standins/machine/Registry.h"
+#include "tests/foundation/trust/Samples.h"
+#include "tests/support/ResourceUsage.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace Faltrix;
+using namespace Standin;
+using namespace Testing;
+
+// The program's validator is made by whichever of these tests runs first, so all of them install the agent.
+class TrustedLoading : public testing::Test {
+protected:
+    TrustedLoading() { InstallKovalta(L"15.7"); }
+
+    // The code with which the load fails, or 0. The probe must have run in the one case and not in the other.
+    static DWORD Load(const std::wstring& path)
+    {
+        SetEnvironmentVariableW(L"PROBE_RAN", nullptr);
+        const UniqueModule library = LoadTrustedLibrary(path.c_str(), 0);
+        const DWORD result = library ? ERROR_SUCCESS : GetLastError();
+        EXPECT_EQ(GetEnvironmentVariableW(L"PROBE_RAN", nullptr, 0) != 0, static_cast<bool>(library)) << path;
+        return result;
+    }
+
+    const TempFolder folder_;
+};
+
+TEST_F(TrustedLoading, LoadsTheDllsOfListedSigners)
+{
+    for (const std::wstring& path : {SignedProbe(), Sample(L"former-signer.dll"), Sample(L"stamped.dll")})
+        EXPECT_EQ(Load(path), ERROR_SUCCESS) << path;
+}
+
+TEST_F(TrustedLoading, RunsNoCodeOfAnyOtherFile)
+{
+    WriteFileBytes(folder_ / L"empty.dll", "");
+    for (const std::wstring& path :
+         {UnsignedProbe(), WithChangedContent(SignedProbe(), folder_ / L"content.dll"),
+          WithChangedSignature(SignedProbe(), folder_ / L"signature.dll"), Sample(L"stranger.dll"),
+          Sample(L"unlisted-signer.dll"), Sample(L"expired-signer.dll"), Sample(L"stamped-expired.dll"),
+          folder_ / L"empty.dll", folder_ / L"missing.dll", folder_.path()}) {
+        EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_ACCESS_DENIED) << path;
+        EXPECT_EQ(Load(path), ERROR_ACCESS_DENIED) << path;
+    }
+}
+
+TEST_F(TrustedLoading, NeedsAPath)
+{
+    EXPECT_EQ(ValidateTrustedFile(nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ValidateTrustedFile(L""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Load(L""), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(TrustedLoading, LoadsTheVeryFileThatWasChecked)
+{
+    const std::string good = ReadFileBytes(SignedProbe());
+    const std::string bad = ReadFileBytes(UnsignedProbe());
+    WriteFileBytes(folder_ / L"bare", good);
+    WriteFileBytes(folder_ / L"bare.dll", bad);
+    WriteFileBytes(folder_ / L"twin.dll", good);
+    WriteFileBytes(L"C:\\Host\\twin.dll", bad);
+    const ScopeExit restore([saved = std::filesystem::current_path()] { SetCurrentDirectoryW(saved.c_str()); });
+    std::filesystem::current_path(folder_.path());
+
+    for (const wchar_t* name : {L"bare", L"twin.dll"}) {
+        const UniqueModule library = LoadTrustedLibrary(name, 0);
+        EXPECT_TRUE(ReadFileBytes(ModulePath(library.get())) == good) << name;
+    }
+}
+
+TEST_F(TrustedLoading, TakesTheAgentsWordAndReportsAFailedLoad)
+{
+    const std::wstring text = folder_ / L"text.dll";
+    WriteFileBytes(text, "not a DLL");
+    SetAgentVerdict(UnsignedProbe(), 0x200, {2, 8});
+    SetAgentVerdict(text, 0x200, {2, 8});
+    EXPECT_EQ(Load(UnsignedProbe()), ERROR_SUCCESS);
+    EXPECT_EQ(Load(text), ERROR_BAD_EXE_FORMAT);
+}
+
+TEST_F(TrustedLoading, LeaksNothing)
+{
+    // Wine's own WinVerifyTrust leaks on a stamped file, so the stamped one here is refused before that call.
+    const std::wstring paths[] = {SignedProbe(), Sample(L"stamped-expired.dll"), Sample(L"stranger.dll"),
+                                  Sample(L"unlisted-signer.dll")};
+    const auto usageAfterChecks = [&] {
+        for (const std::wstring& path : paths)
+            ValidateTrustedFile(path.c_str());
+        return std::pair(HeapBytesInUse(), OpenHandleCount());
+    };
+    usageAfterChecks();
+    const auto before = usageAfterChecks();
+    EXPECT_EQ(usageAfterChecks(), before);
+}
+
+TEST(TrustValidator, AsksAndListensInTheSchemeOfThePlatformVersion)
+{
+    struct Scheme {
+        DWORD flags;
+        DWORD finding;
+    };
+    constexpr Scheme kOld{0x4, 1};
+    constexpr Scheme kNew{0x200, 8};
+    const std::pair<const wchar_t*, Scheme> cases[] = {{L"15.4", kOld}, {L"15.5", kNew},     {L"16.0", kOld},
+                                                       {L"14.9", kOld}, {L"16.4.1.2", kNew}, {L"new", kOld}};
+    for (const auto& [version, scheme] : cases) {
+        InstallKovalta(version);
+        const TrustValidator validator;
+        const auto accepts = [&](DWORD status, DWORD findings) {
+            SetAgentVerdict(version, scheme.flags, {status, findings});
+            return validator.AgentAccepts(version);
+        };
+        EXPECT_TRUE(accepts(2, scheme.finding)) << version;
+        EXPECT_TRUE(accepts(~0u, ~0u)) << version;
+        EXPECT_FALSE(accepts(2, ~scheme.finding)) << version;
+        EXPECT_FALSE(accepts(~2u, scheme.finding)) << version;
+    }
+}
+
+TEST(TrustValidator, RefusesWithoutAWorkingSignedAgent)
+{
+    const TempFolder folder;
+    const auto accepts = [] { return TrustValidator().AgentAccepts(L"a.dll"); };
+    SetAgentVerdict(L"a.dll", 0x200, {2, 8});
+    EXPECT_FALSE(accepts());
+
+    InstallKovalta();
+    ASSERT_TRUE(accepts());
+    for (const char* call : {"kovalta::NotComDllGetInterface", "QslValidationControl::Validate"}) {
+        Faults faults;
+        faults.failEvery(call);
+        EXPECT_FALSE(accepts()) << call;
+    }
+
+    InstallFile(StagedFile(L"unsigned\\kovalta.dll"), folder.path());
+    SetText(kAgentInstallKey, L"szInstallDir64", folder.path());
+    EXPECT_FALSE(accepts());
+}
+
+} // namespace

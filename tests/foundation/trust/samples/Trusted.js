@@ -1,0 +1,6 @@
+/*
+[VER]
+7
+[ORG]
+Another Organisation
+*/
