@@ -1,0 +1,399 @@
+#include "framework/settings/SettingsManagerClientImpl.h"
+
+#include "foundation/etwlogging/Log.h"
+#include "framework/bus/MessageBusClient.h"
+#include "framework/json/JSONFormatter.h"
+#include "framework/settings/SettingsMessages.h"
+
+#include <stdexcept>
+
+namespace Quenra {
+namespace {
+
+using namespace SettingsMessages;
+using Timeout = SettingsManager::Timeout;
+
+constexpr wchar_t kLogSource[] = L"SettingsManagerClient";
+
+// What sets one kind of request apart, on the bus and in the log.
+struct Operation {
+    const wchar_t* messageName;
+    const wchar_t* function;
+    // Completes "Failed to make ... request."
+    const wchar_t* request;
+    // Completes "Settings Manager failed to ...".
+    const wchar_t* action = nullptr;
+    // Completes "Received ...", for a list entry that was not asked for.
+    const wchar_t* stranger = nullptr;
+    // The names are prefixes, so a list entry may have any name.
+    bool byPrefix = false;
+};
+
+constexpr Operation kSetOne{.messageName = kSetProperty,
+                            .function = L"Quenra::SettingsManagerClient::Impl::setProperty",
+                            .request = L"set property",
+                            .action = L"set property value"};
+constexpr Operation kSetList{.messageName = kSetProperties,
+                             .function = L"Quenra::SettingsManagerClient::Impl::setProperties",
+                             .request = L"set properties",
+                             .action = L"set property value",
+                             .stranger = L"unexpected setting property response"};
+constexpr Operation kGetOne{
+    .messageName = kGetProperty, .function = L"Quenra::SettingsManagerClient::getProperty", .request = L"get property"};
+constexpr Operation kGetList{.messageName = kGetProperties,
+                             .function = L"Quenra::SettingsManagerClient::getProperties",
+                             .request = L"get properties",
+                             .stranger = L"an unexpected setting property"};
+constexpr Operation kGetByPrefix{.messageName = kGetProperties,
+                                 .function = L"Quenra::SettingsManagerClient::getPropertiesByPrefix",
+                                 .request = L"get properties",
+                                 .byPrefix = true};
+constexpr Operation kRemoveOne{.messageName = kRemoveProperty,
+                               .function = L"Quenra::SettingsManagerClient::removeProperty",
+                               .request = L"remove property",
+                               .action = L"remove property"};
+constexpr Operation kRemoveList{.messageName = kRemoveProperties,
+                                .function = L"Quenra::SettingsManagerClient::removeProperties",
+                                .request = L"remove properties",
+                                .action = L"remove property",
+                                .stranger = L"unexpected setting property"};
+constexpr Operation kRemoveByPrefix{.messageName = kRemoveProperties,
+                                    .function = L"Quenra::SettingsManagerClient::removePropertiesByPrefix",
+                                    .request = L"remove properties by prefix",
+                                    .action = L"remove property",
+                                    .byPrefix = true};
+
+JSONFormatter objectWithName(const std::wstring& name)
+{
+    JSONFormatter object;
+    object.setString(kName, name);
+    return object;
+}
+
+JSONFormatter objectWithValue(const std::wstring& name, const std::wstring& value, bool isVolatile)
+{
+    JSONFormatter object = objectWithName(name);
+    object.setString(kValue, value);
+    object.setBool(kVolatile, isVolatile);
+    return object;
+}
+
+JSONFormatter emptyList()
+{
+    JSONFormatter request;
+    request.setObjectArray(kProperties, {});
+    return request;
+}
+
+JSONFormatter listOfNames(const Operation& operation, const std::vector<std::wstring>& names)
+{
+    JSONFormatter request = emptyList();
+    for (const std::wstring& name : names) {
+        JSONFormatter element = objectWithName(name);
+        if (operation.byPrefix)
+            element.setBool(kIsPrefix, true);
+        request.appendObject(kProperties, element);
+    }
+    return request;
+}
+
+PropertyResults allFailed(const std::vector<std::wstring>& names)
+{
+    PropertyResults results;
+    for (const std::wstring& name : names)
+        results[name] = false;
+    return results;
+}
+
+// Empty when the bus does not take the request.
+std::shared_ptr<Reply> sendAndWait(MessageBus& bus, const Operation& operation, const JSONFormatter& request,
+                                   Timeout timeout)
+{
+    std::shared_ptr<Reply> reply;
+    const std::shared_ptr<Message> message = createMessage(operation.messageName, kSender, request.toString());
+    if (const MODULE_STATUS status = bus.request(message, reply, timeout)) {
+        LOG(LOG_WARNING, operation.function, L"Failed to make %ls request. Error code: %ls(%lu)", operation.request,
+            moduleStatusToString(status), status);
+        return nullptr;
+    }
+    reply->wait();
+    return reply;
+}
+
+bool readReply(const wchar_t* function, const wchar_t* subject, const Reply& reply, JSONFormatter& response)
+{
+    switch (reply.getStatus()) {
+    case REPLY_STATUS_SUCCESS:
+        if (response.parse(reply.getReply()->getPayload()))
+            return true;
+        LOG(LOG_WARNING, function, L"Failed to parse settings manager response message. Returning.");
+        break;
+    case REPLY_STATUS_TIMEOUT:
+        LOG(LOG_WARNING, function, L"%ls request timed out. Returning.", subject);
+        break;
+    case REPLY_STATUS_DATA_ERROR:
+        LOG(LOG_WARNING, function, L"%ls request failed with DATA_ERROR. Returning.", subject);
+        break;
+    default:
+        LOG(LOG_WARNING, function, L"%ls request failed on wait() with unknown error.", subject);
+    }
+    return false;
+}
+
+bool getSettingPropertyResponse(const Reply& reply, JSONFormatter& response)
+{
+    return readReply(L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponse", L"Property", reply, response);
+}
+
+bool getSettingPropertyResponseList(const Reply& reply, JSONFormatter& response)
+{
+    return readReply(L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponseList", L"Property list", reply,
+                     response);
+}
+
+bool verifyPropertyName(const std::wstring& expected, const JSONFormatter& response)
+{
+    constexpr const wchar_t* kFunction = L"Quenra::SettingsManagerClient::Impl::verifyPropertyName";
+    std::wstring name;
+    if (!response.getString(kName, name)) {
+        LOG(LOG_WARNING, kFunction, L"Failed to read settings manager response property name.");
+        return false;
+    }
+    if (name != expected)
+        LOG(LOG_WARNING, kFunction, L"Response property name (%ls) does not match expected property name (%ls).", name,
+            expected);
+    return name == expected;
+}
+
+bool readStatus(const wchar_t* function, const JSONFormatter& response, bool& succeeded)
+{
+    if (response.getBool(kStatus, succeeded))
+        return true;
+    LOG(LOG_WARNING, function, L"Failed to read settings manager response status.");
+    return false;
+}
+
+bool getPropertyValue(const JSONFormatter& response, std::wstring& value)
+{
+    constexpr const wchar_t* kFunction = L"Quenra::SettingsManagerClient::Impl::getPropertyValue";
+    bool succeeded = false;
+    if (!readStatus(kFunction, response, succeeded) || !succeeded)
+        return false;
+    if (response.getString(kValue, value))
+        return true;
+    LOG(LOG_WARNING, kFunction, L"Failed to read settings manager response value.");
+    return false;
+}
+
+bool readResponseEntries(const JSONFormatter& response, std::vector<JSONFormatter>& entries)
+{
+    std::vector<JSONFormatter> read;
+    if (!response.getObjectArray(kResponses, read))
+        return false;
+    entries = std::move(read);
+    return true;
+}
+
+// False for an entry that has no name, or a name that was not asked for.
+bool readEntryName(const Operation& operation, const JSONFormatter& entry, const PropertyResults& asked,
+                   std::wstring& name)
+{
+    if (!entry.getString(kName, name)) {
+        LOG(LOG_WARNING, operation.function, L"Failed to read settings property response name.");
+        return false;
+    }
+    if (operation.byPrefix || asked.contains(name))
+        return true;
+    LOG(LOG_WARNING, operation.function, L"Received %ls. Name: %ls.", operation.stranger, name);
+    return false;
+}
+
+void recordStatuses(const Operation& operation, const std::vector<JSONFormatter>& entries, PropertyResults& results)
+{
+    for (const JSONFormatter& entry : entries) {
+        std::wstring name;
+        if (!readEntryName(operation, entry, results, name))
+            continue;
+        bool succeeded = false;
+        if (!entry.getBool(kStatus, succeeded))
+            LOG(LOG_WARNING, operation.function, L"Failed to read settings manager response status. Property Name: %ls",
+                name);
+        else if (!succeeded)
+            LOG(LOG_WARNING, operation.function, L"Settings Manager failed to %ls. Property Name: %ls",
+                operation.action, name);
+        else
+            results[name] = true;
+    }
+}
+
+bool requestOne(MessageBus& bus, const Operation& operation, const std::wstring& name, const JSONFormatter& request,
+                JSONFormatter& response, Timeout timeout)
+{
+    const std::shared_ptr<Reply> reply = sendAndWait(bus, operation, request, timeout);
+    return reply && getSettingPropertyResponse(*reply, response) && verifyPropertyName(name, response);
+}
+
+bool requestList(MessageBus& bus, const Operation& operation, const JSONFormatter& request, JSONFormatter& response,
+                 Timeout timeout)
+{
+    const std::shared_ptr<Reply> reply = sendAndWait(bus, operation, request, timeout);
+    return reply && getSettingPropertyResponseList(*reply, response);
+}
+
+bool sendSetPropertiesRequest(MessageBus& bus, const JSONFormatter& request, JSONFormatter& response, Timeout timeout)
+{
+    Operation operation = kSetList;
+    operation.function = L"Quenra::SettingsManagerClient::Impl::sendSetPropertiesRequest";
+    return requestList(bus, operation, request, response, timeout);
+}
+
+bool changeOne(MessageBus& bus, const Operation& operation, const std::wstring& name, const JSONFormatter& request,
+               Timeout timeout)
+{
+    JSONFormatter response;
+    bool succeeded = false;
+    if (!requestOne(bus, operation, name, request, response, timeout) ||
+        !readStatus(operation.function, response, succeeded))
+        return false;
+    if (!succeeded)
+        LOG(LOG_WARNING, operation.function, L"Settings Manager failed to %ls.", operation.action);
+    return succeeded;
+}
+
+bool getList(MessageBus& bus, const Operation& operation, const std::vector<std::wstring>& names,
+             std::vector<JSONFormatter>& entries, Timeout timeout)
+{
+    JSONFormatter response;
+    return requestList(bus, operation, listOfNames(operation, names), response, timeout) &&
+           readResponseEntries(response, entries);
+}
+
+PropertyResults removeList(MessageBus& bus, const Operation& operation, const std::vector<std::wstring>& names,
+                           Timeout timeout)
+{
+    PropertyResults results = allFailed(names);
+    const std::shared_ptr<Reply> reply = sendAndWait(bus, operation, listOfNames(operation, names), timeout);
+    if (!reply)
+        return results;
+
+    JSONFormatter response;
+    std::vector<JSONFormatter> entries;
+    // The code in this text is that of the request, which the bus took.
+    if (!getSettingPropertyResponseList(*reply, response))
+        LOG(LOG_WARNING, operation.function, L"Failed to parse remove properties response. Error code: %ls(%lu)",
+            moduleStatusToString(MODULE_STATUS_SUCCESS), MODULE_STATUS_SUCCESS);
+    else if (!readResponseEntries(response, entries))
+        LOG(LOG_ERROR, operation.function, L"Failed to parse statuses from remove properties response.");
+    else
+        recordStatuses(operation, entries, results);
+    return results;
+}
+
+} // namespace
+
+SettingsManagerClient::Impl::Impl(std::shared_ptr<MessageBus> bus)
+    : bus_(bus ? std::move(bus) : std::make_shared<MessageBusClient>())
+{}
+
+bool SettingsManagerClient::Impl::setProperty(const std::wstring& name, const std::wstring& value, bool isVolatile,
+                                              Timeout timeout) const
+{
+    return changeOne(*bus_, kSetOne, name, objectWithValue(name, value, isVolatile), timeout);
+}
+
+PropertyResults SettingsManagerClient::Impl::setProperties(const PropertyMap& properties, bool isVolatile,
+                                                           Timeout timeout) const
+{
+    PropertyResults results;
+    JSONFormatter request = emptyList();
+    for (const auto& [name, value] : properties) {
+        results[name] = false;
+        request.appendObject(kProperties, objectWithValue(name, value, isVolatile));
+    }
+
+    JSONFormatter response;
+    std::vector<JSONFormatter> entries;
+    if (!sendSetPropertiesRequest(*bus_, request, response, timeout))
+        LOG(LOG_ERROR, kSetList.function, L"Failed to set properties. Unable to make request.");
+    else if (!readResponseEntries(response, entries))
+        LOG(LOG_ERROR, kSetList.function, L"Failed to set properties. Unable to parse responses.");
+    else
+        recordStatuses(kSetList, entries, results);
+    return results;
+}
+
+bool SettingsManagerClient::Impl::getProperty(const std::wstring& name, std::wstring& value, Timeout timeout) const
+{
+    JSONFormatter response;
+    return requestOne(*bus_, kGetOne, name, objectWithName(name), response, timeout) &&
+           getPropertyValue(response, value);
+}
+
+PropertyResults SettingsManagerClient::Impl::getProperties(const Names& names, PropertyMap& values,
+                                                           Timeout timeout) const
+{
+    PropertyResults results = allFailed(names);
+    std::vector<JSONFormatter> entries;
+    if (!getList(*bus_, kGetList, names, entries, timeout))
+        return results;
+
+    for (const JSONFormatter& entry : entries) {
+        std::wstring name;
+        std::wstring value;
+        if (readEntryName(kGetList, entry, results, name) && getPropertyValue(entry, value)) {
+            values[name] = std::move(value);
+            results[name] = true;
+        }
+    }
+    return results;
+}
+
+bool SettingsManagerClient::Impl::getPropertiesByPrefix(const Names& prefixes, PropertyMap& values,
+                                                        Timeout timeout) const
+{
+    std::vector<JSONFormatter> entries;
+    if (!getList(*bus_, kGetByPrefix, prefixes, entries, timeout))
+        return false;
+
+    for (const JSONFormatter& entry : entries) {
+        std::wstring name;
+        std::wstring value;
+        if (!entry.getString(kName, name))
+            LOG(LOG_WARNING, kGetByPrefix.function, L"Failed to read settings property response name. Skipping");
+        else if (getPropertyValue(entry, value))
+            values[name] = std::move(value);
+    }
+    return true;
+}
+
+bool SettingsManagerClient::Impl::removeProperty(const std::wstring& name, Timeout timeout) const
+{
+    return changeOne(*bus_, kRemoveOne, name, objectWithName(name), timeout);
+}
+
+PropertyResults SettingsManagerClient::Impl::removeProperties(const Names& names, Timeout timeout) const
+{
+    return removeList(*bus_, kRemoveList, names, timeout);
+}
+
+PropertyResults SettingsManagerClient::Impl::removePropertiesByPrefix(const Names& prefixes, Timeout timeout) const
+{
+    return removeList(*bus_, kRemoveByPrefix, prefixes, timeout);
+}
+
+bool SettingsManagerClient::Impl::tryConvert(const std::function<void()>& conversion)
+{
+    constexpr const wchar_t* kFunction = L"Quenra::SettingsManagerClient::Impl::tryConvert";
+    try {
+        conversion();
+        return true;
+    } catch (const std::invalid_argument&) {
+        LOG(LOG_WARNING, kFunction, L"Conversion failed due to invalid arguments.");
+    } catch (const std::out_of_range&) {
+        LOG(LOG_WARNING, kFunction, L"Conversion failed, out of range for destination type.");
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace Quenra
