@@ -1,1 +1,0 @@
-// PROVISIONAL: delete once the layer has a source of its own.

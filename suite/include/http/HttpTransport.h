@@ -1,0 +1,71 @@
+// What the code shared by the two clients needs to know of WinINet or WinHTTP. There is one constant for each.
+//
+// <wininet.h> and <winhttp.h> can't be included together, so no shared header includes either. Shared sources use
+// WinINet's names for query levels, header modifiers and errors, whose numbers are WinHTTP's too.
+#pragma once
+
+#include "foundation/etwlogging/Log.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+// Logs under the transport's source name, as `method` of its client or of its response class.
+#define LOG_CLIENT(transport, level, method, ...)                                                                      \
+    LOG_FROM((transport).logSource, level, QualifiedName((transport).clientClass, method).c_str(), __VA_ARGS__)
+#define LOG_RESPONSE(transport, level, method, ...)                                                                    \
+    LOG_FROM((transport).logSource, level, QualifiedName((transport).responseClass, method).c_str(), __VA_ARGS__)
+
+inline constexpr wchar_t kWinInetLogSource[] = L"include\\QvHttp3";
+inline constexpr wchar_t kWinHttpLogSource[] = L"include\\QvHttpH";
+
+std::wstring QualifiedName(const wchar_t* className, const wchar_t* method);
+
+// The length to give for a terminated text.
+inline constexpr DWORD kUpToNul = static_cast<DWORD>(-1);
+
+// The thread's last error after a failed call, and never 0.
+DWORD LastFailure() noexcept;
+
+// A session, connection or request, which knows the stack that has to close it.
+struct HttpHandleCloser {
+    BOOL (*close)(void* handle) = nullptr;
+    void operator()(void* handle) const noexcept { close(handle); }
+};
+using HttpHandle = std::unique_ptr<void, HttpHandleCloser>;
+
+// A function of the stack, with the name under which its failures are logged.
+template <typename Signature>
+struct HttpFunction {
+    const wchar_t* name;
+    Signature* call;
+};
+
+struct HttpTransport {
+    const wchar_t* logSource;
+    const wchar_t* clientClass;
+    const wchar_t* responseClass;
+    const wchar_t* cacheName;
+    const wchar_t* agent;
+
+    const wchar_t* connectName;
+    DWORD connectTimeoutOption;
+    // The option, with its value, that makes a request decode gzip and deflate.
+    DWORD decodingOption;
+    DWORD decodingOn;
+
+    HttpFunction<BOOL(void* request, const wchar_t* headers, DWORD length, DWORD modifiers)> addHeaders;
+    HttpFunction<BOOL(void* request, DWORD level, void* buffer, DWORD* bytes, DWORD* index)> query;
+    HttpFunction<BOOL(void* request, void* buffer, DWORD bytesToRead, DWORD* bytesRead)> read;
+    BOOL (*setOption)(void* handle, DWORD option, void* value, DWORD bytes);
+    BOOL (*close)(void* handle);
+
+    HttpHandle Own(void* handle) const noexcept { return HttpHandle(handle, {close}); }
+    bool SetNumberOption(void* handle, DWORD option, DWORD value) const noexcept;
+
+    // The queries return a Win32 error code and log nothing.
+    DWORD QueryNumber(void* request, DWORD level, DWORD& number) const noexcept;
+    // Reads the header number `index` of its kind, of any length.
+    DWORD QueryText(void* request, DWORD level, DWORD index, std::wstring& text) const;
+};

@@ -1,0 +1,199 @@
+#include "suite/include/http/QvHttpClient.h"
+
+#include "foundation/text/Text.h"
+#include "suite/include/http/QvHttpResponse.h"
+#include "suite/include/http/QvHttpSwitches.h"
+#include "suite/include/http/UrlTrust.h"
+
+#include <shlwapi.h>
+#include <wininet.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr wchar_t kSendRequest[] = L"SendRequest";
+constexpr wchar_t kInit[] = L"_Init";
+constexpr unsigned kMaxRedirects = 10;
+constexpr DWORD kTimeoutMilliseconds = 120'000;
+
+bool IsSameOrigin(const HttpServer& left, const HttpServer& right)
+{
+    return left.scheme == right.scheme && left.port == right.port && Faltrix::EqualsIgnoreCase(left.host, right.host);
+}
+
+bool IsAspPage(const std::wstring& path)
+{
+    std::wstring page = path.substr(0, path.find_first_of(L"?#"));
+    UrlUnescapeW(page.data(), nullptr, nullptr, URL_UNESCAPE_INPLACE);
+    return Faltrix::UpToNul(page).ends_with(L".asp");
+}
+
+} // namespace
+
+CQvHttpClient::CQvHttpClient(const HttpTransport& transport, HttpSessionCache& cache)
+    : transport_(transport), cache_(cache)
+{
+    ETWLogging::SetLoggingIdentity(nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+CQvHttpClient::~CQvHttpClient()
+{
+    LOG_CLIENT(transport_, LOG_NORMAL, (L"~" + std::wstring(transport_.clientClass)).c_str(), L"entering");
+    cache_.FreeCacheEntry(session_);
+}
+
+DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const wchar_t* headers, std::string_view body,
+                                 IQvHttpResponse** response)
+{
+    LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, L"entering");
+    LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, L"%s::SendRequest called with url %s", transport_.clientClass,
+               url);
+    *response = nullptr;
+
+    const auto giveUp = [this](DWORD error) {
+        LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"SendRequest returning error %lu", error);
+        return error;
+    };
+
+    Request request{url, verb, headers, body, {}};
+    BeginSend();
+    for (unsigned redirects = 0; redirects <= kMaxRedirects; ++redirects) {
+        HttpHandle handle;
+        if (const DWORD error = Transmit(request, handle))
+            return error;
+
+        DWORD status = 0;
+        if (const DWORD error = transport_.QueryNumber(handle.get(), HTTP_QUERY_STATUS_CODE, status))
+            return SendFailed(transport_.query.name, error);
+
+        if (status == HTTP_STATUS_MOVED || status == HTTP_STATUS_REDIRECT) {
+            if (const DWORD error = _GetRedirectedUrl(handle.get(), request.url))
+                return SendFailed(L"_GetRedirectedUrl", error);
+        } else if (AcceptAnswer(request, handle.get(), status)) {
+            return CQvHttpResponse::Create(transport_, std::move(handle), this, response);
+        } else {
+            LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s dwStatus %lu", transport_.query.name, status);
+            return giveUp(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        }
+    }
+    return giveUp(ERROR_HTTP_REDIRECT_FAILED);
+}
+
+DWORD CQvHttpClient::Locate(Request& request)
+{
+    cache_.FreeCacheEntry(session_);
+
+    HttpTarget target;
+    if (const DWORD error = CrackUrl(request.url.c_str(), target))
+        return error;
+    if (const DWORD error = CheckTarget(request.url, target))
+        return error;
+
+    // The caller's headers and body may hold credentials, meant for the server that the caller named. They stay behind
+    // for good, or the next server could send them back to a page of its choice.
+    const HttpServer& previous = request.target.server;
+    if (!previous.host.empty() && !IsSameOrigin(previous, target.server)) {
+        request.verb = request.headers = nullptr;
+        request.body = {};
+    }
+    // A fragment is not for the server.
+    target.path = target.path.substr(0, target.path.find(L'#'));
+    request.target = std::move(target);
+    return ERROR_SUCCESS;
+}
+
+DWORD CQvHttpClient::CheckTarget(const std::wstring& url, const HttpTarget& target) const
+{
+    const std::wstring& host = target.server.host;
+    if (url.size() > kMaxUrlLength || host.empty() || host.size() > kMaxHostLength ||
+        target.path.size() > kMaxPathLength)
+        return ERROR_INTERNET_INVALID_URL;
+
+    if (IsAspTrustSwitchOn() && IsAspPage(target.path) && !IsUrlTrusted(url.c_str())) {
+        LOG_CLIENT(transport_, LOG_ERROR, kInit, L"url is asp and not trusted %s", url);
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD CQvHttpClient::BorrowSession(const HttpServer& server, const std::function<DWORD(CacheSessionEntry&)>& open)
+{
+    const std::scoped_lock locked(cache_);
+    session_ = cache_.GetCache(server);
+    if (session_) {
+        LOG_CLIENT(transport_, LOG_NORMAL, kInit, L"*** %s.GetCache Found cache for %s...%d...%ld ",
+                   transport_.cacheName, server.host, server.scheme, server.port);
+        return ERROR_SUCCESS;
+    }
+
+    LOG_CLIENT(transport_, LOG_NORMAL, kInit, L"*** %s.GetCache Did not Find cache for %s...%d...%ld",
+               transport_.cacheName, server.host, server.scheme, server.port);
+    CacheSessionEntry opened;
+    if (const DWORD error = open(opened))
+        return error;
+    session_ = cache_.AddToCache(server, std::move(opened));
+    return ERROR_SUCCESS;
+}
+
+void CQvHttpClient::SetTimeouts(void* session) const noexcept
+{
+    const std::pair<DWORD, const wchar_t*> timeouts[] = {
+        {INTERNET_OPTION_RECEIVE_TIMEOUT, L"receive"},
+        {INTERNET_OPTION_SEND_TIMEOUT, L"send"},
+        {transport_.connectTimeoutOption, L"connect"},
+    };
+    for (const auto& [option, name] : timeouts) {
+        if (transport_.SetNumberOption(session, option, kTimeoutMilliseconds))
+            continue;
+        const DWORD error = GetLastError();
+        LOG_CLIENT(transport_, LOG_ERROR, kInit, L"Couldn't set %s timeout. error = %ld", name, error);
+    }
+}
+
+void CQvHttpClient::LogConnected(const SessionMode& mode) const noexcept
+{
+    LOG_CLIENT(transport_, LOG_NORMAL, kInit, L"%s succeeded on %s try", transport_.connectName, mode.ordinal);
+}
+
+DWORD CQvHttpClient::AddHeaders(void* handle, const wchar_t* headers) const noexcept
+{
+    const auto add = [&](const wchar_t* lines) {
+        return transport_.addHeaders.call(handle, lines, kUpToNul, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+    };
+
+    if (!Faltrix::IsNullOrEmpty(headers) && !add(headers))
+        return SendFailed(transport_.addHeaders.name, LastFailure());
+
+    // Compression is offered only by a stack that can undo it.
+    if (!transport_.SetNumberOption(handle, transport_.decodingOption, transport_.decodingOn) ||
+        add(L"Accept-Encoding: gzip, deflate"))
+        return ERROR_SUCCESS;
+    const DWORD error = LastFailure();
+    LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s httpCompression returned error %ld",
+               transport_.addHeaders.name, error);
+    return error;
+}
+
+DWORD CQvHttpClient::_GetRedirectedUrl(void* handle, std::wstring& url)
+{
+    LOG_CLIENT(transport_, LOG_NORMAL, L"_GetRedirectedUrl", L"entering");
+    std::wstring location;
+    if (const DWORD error = transport_.QueryText(handle, HTTP_QUERY_LOCATION, 0, location))
+        return AgentFailed(L"_GetRedirectedUrl", transport_.query.name, error);
+    url = ResolveLocation(url, location);
+    return ERROR_SUCCESS;
+}
+
+DWORD CQvHttpClient::SendFailed(const wchar_t* function, DWORD error) const noexcept
+{
+    LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s returned error %ld", function, error);
+    return error;
+}
+
+DWORD CQvHttpClient::AgentFailed(const wchar_t* method, const wchar_t* function, DWORD error) const noexcept
+{
+    LOG_CLIENT(transport_, LOG_ERROR, method, L"::%s returned error %ld for agent %s", function, error,
+               transport_.agent);
+    return error;
+}

@@ -1,0 +1,137 @@
+#include "suite/restapi/RestAPICaller.h"
+
+#include "foundation/etwlogging/Log.h"
+#include "foundation/text/Convert.h"
+#include "foundation/text/ProductKey.h"
+#include "foundation/text/Text.h"
+#include "suite/QvSync/QvSyncUtil.h"
+#include "suite/include/QvKVXPublicApiServiceHelper.h"
+#include "suite/include/http/QvHttpSendRequest.h"
+
+#include <wininet.h>
+
+namespace {
+
+constexpr wchar_t kLogSource[] = L"RestAPICaller";
+
+constexpr int kTries = 2;
+
+// The service is left to refuse a request whose headers could not be built.
+std::wstring SignedHeaders()
+{
+    CQvKVXPublicApiServiceHelper helper;
+    ETWLogging::SetLoggingIdentity(nullptr, L"TORV", nullptr, nullptr, 0);
+    helper.InitializeHardwareIdSoftwareId();
+    helper.GetHostIdentity();
+
+    std::wstring headers;
+    helper.BuildRequestHeader(headers, helper.verb().c_str());
+    return headers;
+}
+
+// The bytes that the body is said to have, or 0. The length of a compressed body says nothing about what is read.
+DWORD StatedLength(IQvHttpResponse& response)
+{
+    std::array<wchar_t, 64> encoding{};
+    DWORD size = sizeof(encoding);
+    if (response.QueryInfo(HTTP_QUERY_CONTENT_ENCODING, encoding.data(), &size, nullptr) &&
+        !Faltrix::EqualsIgnoreCase(Faltrix::UpToNul(encoding), L"identity"))
+        return 0;
+
+    DWORD length = 0;
+    return response.GetContentLength(&length) == ERROR_SUCCESS ? length : 0;
+}
+
+// False for a body that is too long or incomplete. The transport itself reports one that was cut short as ended.
+bool ReadBody(IQvHttpResponse& response, std::string& body)
+{
+    const DWORD statedLength = StatedLength(response);
+    std::array<char, 4096> piece;
+    for (DWORD count = 0; response.ReadData(piece.data(), piece.size(), &count);) {
+        if (count == 0)
+            return body.size() >= statedLength;
+        if (body.size() + count > RestAPICallerGet::kMaxReplyBytes)
+            return false;
+        body.append(piece.data(), count);
+    }
+    return false;
+}
+
+void WriteTestData(const std::wstring& reply)
+{
+    CQvSyncUtil::WriteDataToFile(
+        Faltrix::Format(L"Time=%lld\nJsonResponse=%s\n", std::time(nullptr), Faltrix::BlankProductKey(reply)),
+        L"RestAPI.response");
+}
+
+} // namespace
+
+std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url)
+{
+    constexpr wchar_t kFunction[] = L"RestAPICallerGet::callRESTAPIGet";
+
+    const std::wstring headers = SignedHeaders();
+    std::wstring reply;
+    DWORD status = 0;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        LOG(LOG_NORMAL, kFunction, L"Calling HttpGetData. url:%s", url);
+        error = HttpGetData(url, headers, reply, status);
+        if (status == HTTP_STATUS_OK)
+            break;
+        LOG(LOG_ERROR, kFunction, L"%d call failed", attempt);
+    }
+
+    ValidateHttpGETData(error, reply, status);
+    if (CQvSyncUtil::CanILog())
+        WriteTestData(reply);
+    return reply;
+}
+
+DWORD RestAPICallerGet::HttpGetData(const std::wstring& url, const std::wstring& headers, std::wstring& reply,
+                                    DWORD& status)
+{
+    constexpr wchar_t kFunction[] = L"RestAPICallerGet::HttpGetData";
+
+    QvHttpResponseRef response;
+    if (const DWORD error = QvHttpSendRequest(url.c_str(), headers.c_str(), response.GetAddressOf())) {
+        LOG(LOG_ERROR, kFunction, L"QvHttpSendRequest failed - error %d", error);
+        return error;
+    }
+
+    try {
+        std::string body;
+        if (!ReadBody(*response.Get(), body)) {
+            LOG(LOG_ERROR, kFunction, L"Failed to read response data");
+            return ERROR_READ_FAULT;
+        }
+        reply = Faltrix::ToWide(Faltrix::UpToNul(body), CP_THREAD_ACP);
+    } catch (const std::bad_alloc&) {
+        LOG(LOG_ERROR, kFunction, L"Failed to allocate response buffer");
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+
+    if (response->GetHTTPStatus(&status) != ERROR_SUCCESS || status != HTTP_STATUS_OK) {
+        LOG(LOG_ERROR, kFunction, L"GetHTTPStatus failed with error code: %d", status);
+        return ERROR_NO_DATA_DETECTED;
+    }
+    return ERROR_SUCCESS;
+}
+
+void RestAPICallerGet::ValidateHttpGETData(DWORD error, std::wstring& reply, DWORD status)
+{
+    constexpr wchar_t kFunction[] = L"RestAPICallerGet::ValidateHttpGETData";
+
+    const bool succeeded = status == HTTP_STATUS_OK;
+    if (reply.empty())
+        LOG(LOG_ERROR, kFunction, L"API returns %s status code \"%d\"", succeeded ? L"succeed" : L"error", status);
+    else
+        LOG(LOG_NORMAL, kFunction, L"API response:\n%s", Faltrix::BlankProductKey(reply));
+
+    if (succeeded) {
+        LOG(LOG_NORMAL, kFunction, L"API succeed with lResult = %d, dwStatus = %d", error, status);
+    } else {
+        LOG(LOG_ERROR, kFunction, L"API failed with lResult = %d, dwStatus = %d", error, status);
+        reply.clear();
+    }
+}

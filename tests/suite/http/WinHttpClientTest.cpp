@@ -1,0 +1,129 @@
+#include "standins/machine/Machine.h"
+#include "suite/include/SecureRegistry.h"
+#include "suite/include/http/QvHttpH.h"
+#include "suite/include/http/QvHttpRequestData.h"
+#include "tests/suite/http/HttpFixture.h"
+#include "tests/suite/http/RealWinHttp.h"
+
+#include <BuildSettings.h>
+
+#include <map>
+
+using namespace testing;
+using namespace Testing;
+using namespace std::string_literals;
+
+namespace {
+
+class WinHttpClient : public WinHttpFixture {
+protected:
+    DWORD post(std::vector<std::wstring> items)
+    {
+        const CQvHttpRequestData data(std::move(items));
+        return QvHttpTSendRequest<CQvHttpH>(url().c_str(), L"AppKey: k\r\n", &data, response.ReleaseAndGetAddressOf());
+    }
+
+    // Notes the numeric options from now on, and claims to have set those that this WinHTTP lacks.
+    static void recordOptions()
+    {
+        options.clear();
+        winHttp.setOption = [](HINTERNET handle, DWORD option, void* value, DWORD bytes) -> BOOL {
+            options[option] = *static_cast<DWORD*>(value);
+            RealWinHttp().setOption(handle, option, value, bytes);
+            return TRUE;
+        };
+    }
+
+    static inline std::map<DWORD, DWORD> options;
+};
+
+TEST_F(WinHttpClient, PostsAFormWithItsTerminator)
+{
+    service.scriptAlways({.body = "thanks"});
+    ASSERT_EQ(post({L"name=Ann Lee", L"n=2"}), 0u);
+    EXPECT_EQ(ReadBody(*response.Get()), "thanks");
+    EXPECT_EQ(lastHeader("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(lastHeader("AppKey"), "k");
+    ASSERT_EQ(post({}), 0u);
+
+    EXPECT_EQ(post({L"a=<<<<<<<<<<"}), DWORD{ERROR_INSUFFICIENT_BUFFER});
+    EXPECT_THAT(log.texts(LOG_ERROR), Contains(L"failed in call to InternetCanonicalizeUrl"));
+    EXPECT_THAT(service.requests(),
+                ElementsAre(FieldsAre(_, "POST", _, _, "name=Ann%20Lee&n=2\0"s, _), FieldsAre(_, "POST", _, _, "", _)));
+}
+
+TEST_F(WinHttpClient, PostsAgainOnlyToTheSameServer)
+{
+    service.script(HttpReply::Redirect("/moved"));
+    service.script(HttpReply::Redirect(narrowUrl(L"/away", Listener::Plain)));
+    service.script({});
+    ASSERT_EQ(post({L"pin=1234"}), 0u);
+
+    EXPECT_THAT(service.requests(), ElementsAre(_, FieldsAre(Listener::Secure, "POST", "/moved", _, "pin=1234\0"s, _),
+                                                FieldsAre(Listener::Plain, "GET", "/away", _, "", _)));
+}
+
+TEST_F(WinHttpClient, OffersCompressionWhereWinHttpDecodesAndSetsItsTimeouts)
+{
+    recordOptions();
+    fetch({});
+    EXPECT_EQ(lastHeader("Accept-Encoding"), "gzip, deflate");
+    EXPECT_THAT(options, IsSupersetOf({Pair(3, 120000), Pair(5, 120000), Pair(6, 120000), Pair(118, 3)}));
+}
+
+TEST_F(WinHttpClient, ChoosesItsProtocolsByTheSystemAndTheRegistry)
+{
+    const auto protocolsOn = [&](DWORD system, Listener listener = Listener::Secure) {
+        recordOptions();
+        MakeQvHttpRef<CQvHttpH>(static_cast<Faltrix::OSVersionCode>(system))
+            ->SendRequest(url(L"/", listener).c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
+        QvHttpCloseCachedSessions();
+        return options[WINHTTP_OPTION_SECURE_PROTOCOLS];
+    };
+    const auto store = [](const wchar_t* system, DWORD flags) {
+        const std::wstring key = L"SOFTWARE\\Velcor\\KVX\\WinHTTPSecureProtocol\\"s + system;
+        Standin::Check(SecureRegWriteNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", 0x800, flags), key);
+    };
+    store(L"0", kSecureRegScrambled);
+    store(L"10", kSecureRegPlain);
+    store(L"11", kSecureRegScrambled);
+
+    for (const auto& [system, protocols] : {std::pair(0u, 0u), {7, 0}, {8, 2720}, {9, 2720}, {10, 0}, {11, 0x800}})
+        EXPECT_EQ(protocolsOn(system), protocols) << system;
+    EXPECT_EQ(protocolsOn(11, Listener::Plain), 0u);
+    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2720"));
+}
+
+TEST_F(WinHttpClient, TriesThreeWaysToOpenASession)
+{
+    static std::vector<std::pair<DWORD, std::wstring>> opened;
+    static size_t failures;
+    winHttp.open = [](const wchar_t* agent, DWORD access, const wchar_t*, const wchar_t* bypass, DWORD) -> HINTERNET {
+        opened.emplace_back(access, bypass ? bypass : L"none");
+        if (opened.size() > failures)
+            return RealWinHttp().open(agent, access, nullptr, nullptr, 0);
+        SetLastError(ERROR_NOT_READY);
+        return nullptr;
+    };
+
+    opened.clear();
+    failures = 4;
+    EXPECT_EQ(get(), DWORD{ERROR_NOT_READY});
+    EXPECT_THAT(opened, ElementsAre(Pair(1, L"none"), Pair(0, BuildSettings::kProxyBypassDomain), Pair(0, L"none")));
+    EXPECT_THAT(log.texts(LOG_ERROR),
+                ElementsAre(L"::WinHttpOpen returned error 21 for agent QvHttpH", L"_Init returned error 21"));
+
+    fetch({});
+    EXPECT_THAT(log.texts(), Contains(L"WinHttpConnect succeeded on SECOND try"));
+}
+
+TEST_F(WinHttpClient, ReportsADroppedConnection)
+{
+    service.scriptAlways({.delivery = Delivery::Dropped});
+    const DWORD error = get();
+    EXPECT_NE(error, 0u);
+    EXPECT_THAT(log.texts(LOG_ERROR),
+                Contains(L"WinHttpReceiveResponse returned error " + std::to_wstring(LONG(error))));
+}
+
+} // namespace
