@@ -1,0 +1,78 @@
+#include "Selmar/CultureMapUpdate.h"
+
+#include "foundation/etwlogging/Log.h"
+#include "suite/include/SecureRegistry.h"
+
+#include <array>
+
+namespace Quenra {
+namespace {
+
+constexpr wchar_t kLogSource[] = L"CultureMapUpdate";
+
+// One key is listed three times. The repeats do no harm, and show in the log.
+constexpr const wchar_t* kCultureMapKeys[] = {
+    LR"(software\velcor\kvx\appinfo\substitute)",
+    LR"(software\velcor\kvx\appinfo\substitute\queryparams)",
+    LR"(software\velcor\oeminfo\buildkey)",
+    LR"(software\velcor\oeminfo\buildkey\substitute)",
+    LR"(software\velcor\oeminfo\substitute)",
+    LR"(software\velcor\allyframe\appinfo\substitute)",
+    LR"(software\velcor\allyframe\appinfo\substitute\queryparams)",
+    LR"(software\velcor\domelink\appinfo\substitute)",
+    LR"(software\velcor\qpt\appinfo\substitute)",
+    LR"(software\velcor\qpt\pellix)",
+    LR"(software\velcor\kvx\oem\configcheck)",
+    LR"(software\velcor\oeminfo\buildkey\termsinfo)",
+    LR"(software\velcor\oeminfo\substitute)",
+    LR"(software\velcor\oeminfo\substitute)",
+    LR"(software\velcor\divoda\backup\default)",
+    LR"(software\velcor\volatile\kvx\queryparams)",
+    LR"(software\velcor\volatile\kvx\substitute)",
+    LR"(software\velcor\volatile\kvx\substitute\queryparams)",
+    LR"(software\velcor\scanvera\installsettings\substitute)",
+};
+
+constexpr CultureField kValues[] = {
+    {L"culture", &CultureRecord::culture},
+    {L"lcid", &CultureRecord::lcid},
+    {L"domain", &CultureRecord::domain},
+    {L"lang", &CultureRecord::lang},
+};
+
+} // namespace
+
+bool updateCultureSettings(const CultureRecord& record)
+{
+    LOG(LOG_INFORMATION, L"updateCultureSettings", L"updateCultureSettings culture=%s lcid=%s domain=%s lang=%s",
+        record.culture, record.lcid, record.domain, record.lang);
+
+    for (const wchar_t* key : kCultureMapKeys) {
+        for (const CultureField& field : kValues) {
+            if (const std::wstring& text = record.*field.value; !text.empty())
+                updateRegIfExists(key, field.name, text);
+        }
+    }
+    return true;
+}
+
+bool updateRegIfExists(const wchar_t* key, const wchar_t* name, const std::wstring& text)
+{
+    constexpr const wchar_t* kFunction = L"updateRegIfExists";
+
+    std::array<wchar_t, MAX_PATH> old{};
+    DWORD size = sizeof(old);
+    if (const DWORD error =
+            SecureRegReadValue(HKEY_LOCAL_MACHINE, key, name, nullptr, old.data(), &size, kSecureRegPlain)) {
+        LOG(LOG_INFORMATION, kFunction, L"Failed on reading culture from registry %s/%s hr = %x ", key, name, error);
+        return false;
+    }
+    if (const DWORD error = SecureRegWriteText(HKEY_LOCAL_MACHINE, key, name, text)) {
+        LOG(LOG_INFORMATION, kFunction, L"Failed on writing to registry  %s/%s hr = %x ", key, name, error);
+        return false;
+    }
+    LOG(LOG_INFORMATION, kFunction, L"updated %s\\%s", key, name);
+    return true;
+}
+
+} // namespace Quenra

@@ -1,0 +1,32 @@
+// Installs the stand-in for the suite's update utility, qvupdutl.exe, and reads what its runs recorded. One at a time,
+// used by one thread. Link standin_qvupdutl, which also builds the program.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace Standin {
+
+class UpdateUtility {
+public:
+    // Without the program's own name.
+    using Arguments = std::vector<std::wstring>;
+
+    // Copies the program into the folder and names that in the suite's "Install Dir" value.
+    explicit UpdateUtility(const std::wstring& folder = L"C:\\Program Files\\Velcor\\Update");
+    UpdateUtility(const UpdateUtility&) = delete;
+    UpdateUtility& operator=(const UpdateUtility&) = delete;
+    // Waits for the runs that are under way.
+    ~UpdateUtility();
+
+    // Waits until no copy of the program is running, and returns the runs since the last call. A run that was started
+    // before the call is always among them, so an empty result proves that none was.
+    std::vector<Arguments> takeRuns();
+
+private:
+    std::wstring program_;
+};
+
+} // namespace Standin
