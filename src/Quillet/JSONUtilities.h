@@ -1,0 +1,29 @@
+// Flat JSON, the form in which the enrollment module moves its data: an object whose members are all strings. Nothing
+// here keeps state, so any thread may call it. The readers add to `out`, and the later of two equal names wins.
+#pragma once
+
+#include "Quillet/FlatMap.h"
+
+#include <string>
+
+namespace Quillet {
+
+// Not a JSON parser: it cuts the text at commas and colons, drops every quotation mark and trims what is left. That
+// takes numbers and sloppy text in its stride, but a value ends at its first comma or colon and nothing is unescaped.
+// False when the text holds no member.
+bool ParsePlaneJsonToMap(const std::wstring& json, FlatMap& out);
+
+// Reads a valid JSON object of one or more strings, with its names and values trimmed but otherwise whole. False, with
+// `out` untouched, for any other text.
+bool ParseStringObject(const std::wstring& json, FlatMap& out);
+
+// ParseStringObject, and ParsePlaneJsonToMap for a text that it refuses.
+bool ReadFlatJson(const std::wstring& json, FlatMap& out);
+
+// Compact text, in no particular order. A name or a value ends at its first NUL.
+std::wstring WriteFlatJson(const FlatMap& data);
+
+// WriteFlatJson, with the result in the log.
+std::wstring BuildPlaneJson(const FlatMap& data);
+
+} // namespace Quillet

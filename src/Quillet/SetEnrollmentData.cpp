@@ -1,0 +1,64 @@
+#include "Quillet/SetEnrollmentData.h"
+
+#include "Quillet/JSONUtilities.h"
+#include "Quillet/PurgeLogFilter.h"
+#include "Quillet/TaviClientAPIWrapper.h"
+#include "foundation/etwlogging/Log.h"
+
+#include <memory>
+
+namespace Quillet {
+namespace {
+
+constexpr wchar_t kLogSource[] = L"Quillet/SetEnrollmentData";
+
+} // namespace
+
+int SetEnrollmentData::Execute(const std::wstring& json)
+{
+    constexpr wchar_t kFunction[] = L"Quillet::SetEnrollmentData::Execute";
+
+    std::wstring purged = json;
+    purgeEmptyValuesFromJson(purged);
+    LOG(LOG_NORMAL, kFunction, L"SetEnrollmentData::Execute, json data to send: %s", PurgeLogFilter(json).text(purged));
+
+    const auto platform = std::make_shared<TaviClientAPIWrapper>();
+    if (const HRESULT result = platform->Initialize(); FAILED(result)) {
+        LOG(LOG_ERROR, kFunction, L"SetEnrollmentData failed with result 0x%08X", result);
+        return kNotStored;
+    }
+
+    const Faltrix::UniqueBstr record = Faltrix::MakeBstr(purged);
+    const Faltrix::UniqueBstr recordId = Faltrix::MakeBstr(ContextStoreId);
+    return FAILED(platform->SetData(recordId.get(), record.get(), 0)) ? kNotStored : 0;
+}
+
+void SetEnrollmentData::purgeEmptyValuesFromJson(std::wstring& json)
+{
+    constexpr wchar_t kFunction[] = L"Quillet::SetEnrollmentData::purgeEmptyValuesFromJson";
+
+    LOG(LOG_NORMAL, kFunction, L"Purge empty value string from json.");
+    FlatMap members;
+    if (!ReadFlatJson(json, members)) {
+        LOG(LOG_NORMAL, kFunction, L"failed in ParsePlaneJsonToMap, retruning.");
+        return;
+    }
+
+    PurgeLogFilter loggable(json);
+    std::erase_if(members, [&](const FlatMap::value_type& member) {
+        if (member.second.empty())
+            LOG(LOG_NORMAL, kFunction, L"Purge pair for empty value, corresponded key is: %s",
+                loggable.name(member.first));
+        return member.second.empty();
+    });
+
+    std::wstring purged = WriteFlatJson(members);
+    if (purged.size() == json.size()) {
+        LOG(LOG_NORMAL, kFunction, L"There is no emty values in json, do not change original json.");
+        return;
+    }
+    LOG(LOG_NORMAL, kFunction, L"Json Data after purge: %s", loggable.text(purged));
+    json = std::move(purged);
+}
+
+} // namespace Quillet
