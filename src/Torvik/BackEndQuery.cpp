@@ -1,0 +1,137 @@
+// The look-up itself: the question to the web service, and what is made of its answer.
+#include "Quillet/DataGatherer.h"
+#include "Torvik/CultureSkuReply.h"
+#include "Torvik/RegistryValues.h"
+#include "Torvik/TorvikImpl.h"
+#include "Torvik/TorvikLog.h"
+#include "foundation/text/Convert.h"
+#include "foundation/text/ProductKey.h"
+#include "suite/include/PublicApiSettings.h"
+#include "suite/restapi/RestAPICaller.h"
+
+namespace Quenra {
+namespace {
+
+constexpr wchar_t kFunction[] = L"Quenra::TorvikImpl::getCultureFromBackEnd";
+
+constexpr wchar_t kLookUpTarget[] = L"/lookup/Culturesku?Source=KVX&Clientip=127.0.0.1";
+constexpr int32_t kStatusCodeOk = 200;
+
+struct QueryParameter {
+    const wchar_t* valueName;
+    const wchar_t* queryKey;
+};
+
+constexpr QueryParameter kQueryParameters[] = {
+    {L"culture", L"culture"},
+    {kSkuValue, L"sku"},
+    {L"lang", L"lang"},
+    {L"lcid", L"lcid"},
+};
+
+// The UTF-8 bytes of the text, with all but RFC 3986's unreserved characters escaped.
+std::wstring percentEncode(std::wstring_view text)
+{
+    constexpr std::string_view kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+
+    std::wstring encoded;
+    for (const char byte : Faltrix::ToNarrow(text, CP_UTF8)) {
+        if (kUnreserved.find(byte) != std::string_view::npos)
+            encoded += static_cast<wchar_t>(byte);
+        else
+            encoded += Faltrix::Format(L"%%%02X", static_cast<uint8_t>(byte));
+    }
+    return encoded;
+}
+
+void recordSkuIfMissing()
+{
+    if (hasRegValue(kQueryParamsKeyPath, kSkuValue))
+        return;
+
+    Quillet::DataGatherer gatherer(std::make_shared<Quillet::QvRegAPI>(), std::make_shared<Quillet::QvUtilAPI>());
+    std::wstring sku;
+    gatherer._getSubscriptionSKUData(sku);
+    if (sku.empty())
+        LOG(LOG_ERROR, kFunction, L"Failed to read sku from ZYLTA.ini file");
+    else if (!writeRegValue(kQueryParamsKeyPath, kSkuValue, sku))
+        LOG(LOG_ERROR, kFunction, L"Failed to update %s %s", kQueryParamsKeyPath, kSkuValue);
+}
+
+std::wstring lookUpUrl(const std::wstring& baseUrl)
+{
+    std::wstring url = baseUrl + kLookUpTarget;
+    for (const auto& [valueName, queryKey] : kQueryParameters) {
+        if (std::wstring value; readRegValue(kQueryParamsKeyPath, valueName, value))
+            url += Faltrix::Format(L"&%s=%s", queryKey, percentEncode(value));
+        else
+            LOG(LOG_INFORMATION, kFunction, L"failed to read culture parameter %s", valueName);
+    }
+    return url;
+}
+
+// Nothing when there is no service to ask. A request that fails gives an empty text.
+std::optional<std::wstring> fetchReply()
+{
+    if (std::wstring stored; readRegValue(kSuiteKeyPath, kStoredReplyValue, stored))
+        return stored;
+
+    const std::optional<std::wstring> baseUrl = PublicApiSettings::ReadBaseUrl();
+    if (!baseUrl)
+        return std::nullopt;
+
+    const std::wstring url = lookUpUrl(*baseUrl);
+    LOG(LOG_INFORMATION, kFunction, L"GET URL: %s ...", url);
+    return RestAPICallerGet::callRESTAPIGet(url);
+}
+
+// Nothing unless the text is a successful reply that names a culture.
+std::optional<CultureSkuReply> usableReply(const std::wstring& text)
+{
+    LOG(LOG_INFORMATION, kFunction, L"response = %s ...", Faltrix::BlankProductKey(text));
+
+    CultureSkuReply reply;
+    if (!reply.fromJson(text)) {
+        LOG(LOG_ERROR, kFunction, L"failed to parse %s ", Faltrix::BlankProductKey(text));
+        return std::nullopt;
+    }
+    if (reply.Status != L"Success" || reply.StatusCode != kStatusCodeOk) {
+        LOG(LOG_ERROR, kFunction, L"query failed status = %s code = %d", Faltrix::BlankProductKey(reply.Status),
+            reply.StatusCode);
+        return std::nullopt;
+    }
+    if (reply.CultureInfo.Code.empty()) {
+        LOG(LOG_ERROR, kFunction, L"Empty culture");
+        return std::nullopt;
+    }
+    return reply;
+}
+
+} // namespace
+
+std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
+{
+    if (hasRegValue(kSuiteKeyPath, kCultureLookUpValue)) {
+        LOG(LOG_INFORMATION, kFunction, L"Culture look up already performed");
+        return std::nullopt;
+    }
+
+    recordSkuIfMissing();
+    const std::optional<std::wstring> text = fetchReply();
+    const std::optional<CultureSkuReply> reply = text ? usableReply(*text) : std::nullopt;
+    if (!reply)
+        return std::nullopt;
+
+    // An answer ends the look-ups for good, whether or not it leads to a publication.
+    const CultureInfo& info = reply->CultureInfo;
+    if (!writeRegValue(kSuiteKeyPath, kCultureLookUpValue, info.Code))
+        LOG(LOG_INFORMATION, kFunction, L"update %s with %s", kCultureLookUpValue, info.Code);
+
+    if (!reply->SwapCultureSku) {
+        LOG(LOG_INFORMATION, kFunction, L"SwapCultureSku == false, ignore lookup results");
+        return std::nullopt;
+    }
+    return CultureChange{info.Code, Faltrix::Format(L"%d", info.Lcid), info.Domain, info.Language, reply->SkuInfo.Sku};
+}
+
+} // namespace Quenra

@@ -1,0 +1,31 @@
+#include "Torvik/RegistryValues.h"
+
+#include "Torvik/TorvikLog.h"
+#include "suite/include/SecureRegistry.h"
+
+namespace Quenra {
+
+bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value)
+{
+    const DWORD error = SecureRegReadText(HKEY_LOCAL_MACHINE, keyPath, valueName, value);
+    if (error)
+        LOG(LOG_INFORMATION, L"readRegValue", L"Failed on reading %s/%s from registry hr = %x ", keyPath, valueName,
+            error);
+    return error == ERROR_SUCCESS;
+}
+
+bool writeRegValue(const wchar_t* keyPath, const wchar_t* valueName, const std::wstring& value)
+{
+    const DWORD error = SecureRegWriteText(HKEY_LOCAL_MACHINE, keyPath, valueName, value);
+    if (error)
+        LOG(LOG_ERROR, L"writeRegValue", L"Failed on writing %s/%s to registry hr = %x", keyPath, valueName, error);
+    return error == ERROR_SUCCESS;
+}
+
+bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName)
+{
+    std::wstring value;
+    return readRegValue(keyPath, valueName, value);
+}
+
+} // namespace Quenra

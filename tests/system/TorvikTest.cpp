@@ -1,0 +1,412 @@
+// Torvik.dll in the stand-in host, talking to the stand-in look-up service over TLS.
+#include "foundation/text/Convert.h"
+#include "standins/common/Faults.h"
+#include "standins/host/Host.h"
+#include "standins/lookup/LookupService.h"
+#include "standins/machine/FileLog.h"
+#include "standins/machine/Machine.h"
+#include "standins/machine/Registry.h"
+#include "standins/qvutil/QvUtil.h"
+#include "standins/subscription/SubscriptionManager.h"
+#include "tests/system/SleepSpy.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+using namespace testing;
+using namespace std::chrono_literals;
+using Standin::Delivery;
+using Standin::HttpReply;
+using Standin::SetNumber;
+using Standin::SetText;
+
+namespace {
+
+const std::wstring kSuiteKey = L"SOFTWARE\\Velcor\\KVX";
+const std::wstring kQueryKey = kSuiteKey + L"\\AppInfo\\Substitute\\QueryParams";
+
+constexpr wchar_t kRefresh[] = L"Core.Subscription.RefreshSubscriptionState";
+constexpr wchar_t kState[] = L"Core.Subscription.SubscriptionState";
+constexpr wchar_t kChangeState[] = L"Core.Subscription.ChangeSubscriptionState";
+constexpr wchar_t kLookUp[] = L"KVX.Culture.LookUp";
+constexpr wchar_t kChange[] = L"KVX.Culture.Change";
+
+constexpr wchar_t kFrenchProvision[] =
+    LR"({ "provision_list":[{"app_code":"rqa;jvb;","appid" : "11;22;","applang" : "fr-FR","lcid" : "1036",)"
+    LR"("website" : "fr.velcor.example","lang" : "fr","ocsku" : "SKU-FR-1"}] })";
+constexpr wchar_t kGermanChange[] = LR"({"culture":"de-DE","lcid":"1031","domain":"d","lang":"de","sku":"S"})";
+
+class Torvik : public Test {
+protected:
+    Torvik()
+    {
+        Standin::EnableFileLog();
+        Standin::InstallQvUtil();
+        subscriptions.addProduct(L"KVX", {{L"appid", L"1"}, {L"app_code", L"kvx"}});
+        subscriptions.addProduct(L"JVB", {{L"appid", L"22"}, {L"app_code", L"jvb"}});
+        subscriptions.addProduct(L"RQA", {{L"appid", L"11"}, {L"app_code", L"rqa"}});
+    }
+
+    void launch() { ASSERT_EQ(module.launch(), MODULE_STATUS_SUCCESS); }
+
+    // Returns when the worker has been let out of its start-up wait, which is its first sleep.
+    void launchAndAnswer()
+    {
+        launch();
+        ASSERT_THAT(sleeps.waitForSleeps(1), SizeIs(1));
+        ASSERT_EQ(host.deliver(kState), MODULE_STATUS_SUCCESS);
+    }
+
+    void launchWithoutWorker()
+    {
+        SetNumber(kSuiteKey + L"\\Settings", L"DisableCultureLookup", 1);
+        launch();
+    }
+
+    // A worker that is stopped as it starts up still makes its first pass.
+    void runOnePass()
+    {
+        launch();
+        ASSERT_EQ(module.shutDown(), MODULE_STATUS_SUCCESS);
+    }
+
+    static void setInterval(DWORD seconds) { SetNumber(kSuiteKey + L"\\Settings", L"CultureLookUpTimeout", seconds); }
+    static std::optional<std::wstring> recorded() { return Standin::GetText(kSuiteKey, L"culture_lookup"); }
+    static std::wstring log() { return Standin::ReadFileLog(); }
+
+    std::vector<std::wstring> provisions() const
+    {
+        std::vector<std::wstring> payloads;
+        for (const Standin::BusMessage& message : host.published(kChangeState))
+            payloads.push_back(message.payload);
+        return payloads;
+    }
+
+    void forgetLookUp()
+    {
+        Standin::DeleteValue(kSuiteKey, L"culture_lookup");
+        host.clearPublished();
+    }
+
+    Standin::LookupService service;
+    Standin::SubscriptionManager subscriptions;
+    Standin::Host host;
+    Standin::ModuleLibrary library{Standin::BuiltFile(L"bin\\Torvik.dll")};
+    Testing::SleepSpy sleeps{library.handle()};
+    Standin::HostedModule module{library, L"Torvik"};
+};
+
+TEST_F(Torvik, WorkerLooksUpRecordsAndPublishes)
+{
+    SetText(kQueryKey, L"culture", L"en-US");
+    SetText(kQueryKey, L"ocsku", L"a b&c=d/\u00E9%41#+~");
+    SetText(kQueryKey, L"lang", L"");
+    SetText(kQueryKey, L"lcid", L"1033");
+
+    launch();
+    EXPECT_THAT(sleeps.waitForSleeps(1), ElementsAre(AllOf(Gt(59'000u), Le(60'000u))));
+    EXPECT_THAT(host.published(), ElementsAre(FieldsAre(kRefresh, L"", L"Torvik", _)));
+    EXPECT_THAT(service.requests(), IsEmpty());
+
+    EXPECT_EQ(host.deliver(kState), MODULE_STATUS_SUCCESS);
+    ASSERT_THAT(sleeps.waitForSleeps(2), SizeIs(2));
+    const auto requests = service.requests();
+    ASSERT_THAT(requests, SizeIs(1));
+    EXPECT_THAT(requests[0], FieldsAre(Standin::Listener::Secure, "GET",
+                                       "/lookup/Culturesku?Source=KVX&Clientip=127.0.0.1&culture=en-US"
+                                       "&sku=a%20b%26c%3Dd%2F%C3%A9%2541%23%2B~&lang=&lcid=1033",
+                                       _, "", true));
+    EXPECT_EQ(recorded(), L"fr-FR");
+    EXPECT_THAT(host.published(kChangeState), ElementsAre(FieldsAre(kChangeState, kFrenchProvision, L"Torvik", _)));
+
+    EXPECT_EQ(module.shutDown(), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(subscriptions.liveObjects(), 0);
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"LookUp change published ..."), HasSubstr(L"timeout thread exiting ...")));
+}
+
+TEST_F(Torvik, WorkerEndsOnceTheProductIsRegistered)
+{
+    subscriptions.setProperty(L"RQA", L"accnt_id", L"4711");
+    runOnePass();
+    EXPECT_THAT(service.requests(), IsEmpty());
+    EXPECT_THAT(log(), Not(HasSubstr(L"sec for the next lookup retry")));
+
+    // An account in a record that could not be loaded whole does not count.
+    subscriptions.setBehaviour({.resultCode = 5});
+    runOnePass();
+    EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+}
+
+TEST_F(Torvik, StartsNoWorkerAfterALookUpOrAgainstThePartnersWill)
+{
+    SetText(kSuiteKey, L"culture_lookup", L"");
+    runOnePass();
+    EXPECT_THAT(host.published(), IsEmpty());
+
+    forgetLookUp();
+    SetNumber(kSuiteKey + L"\\Settings", L"DisableCultureLookup", 0);
+    SetNumber(kSuiteKey + L"\\overrides\\oem", L"priority", 5);
+    SetNumber(kSuiteKey + L"\\overrides\\oem\\Settings", L"DisableCultureLookup", 1);
+    runOnePass();
+    EXPECT_THAT(host.published(), IsEmpty());
+    EXPECT_THAT(service.requests(), IsEmpty());
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"Culture look up already performed"),
+                             HasSubstr(L"culture lookup is disabled by the partner")));
+}
+
+TEST_F(Torvik, WorkerSucceedsAtALaterPassAndThenAsksNoMore)
+{
+    setInterval(1);
+    service.script({.status = 404}, 2);
+    launchAndAnswer();
+
+    ASSERT_TRUE(host.waitFor(kChangeState));
+    while (log().find(L"Culture look up already performed") == std::wstring::npos) {
+        const size_t next = sleeps.waitForSleeps(0).size() + 1;
+        ASSERT_THAT(sleeps.waitForSleeps(next), SizeIs(AllOf(Ge(next), Lt(20))));
+    }
+    EXPECT_THAT(service.requests(), SizeIs(3));
+    EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+}
+
+TEST_F(Torvik, WaitingWorkerSleepsInOnePieceAndWakesAtOnce)
+{
+    // The largest interval is more than one sleep can be asked for, so its first piece lasts some weeks.
+    const std::pair<DWORD, Matcher<DWORD>> cases[] = {
+        {0, AllOf(Gt(3'599'000u), Le(3'600'000u))},
+        {120, AllOf(Gt(119'000u), Le(120'000u))},
+        {0x80000000, Ge(0x7FFFFFFFu)},
+        {0xFFFFFFFF, Ge(0x7FFFFFFFu)},
+    };
+    service.scriptAlways({.status = 404});
+    size_t seen = 0;
+    for (const auto& [interval, timeout] : cases) {
+        SCOPED_TRACE(interval);
+        setInterval(interval);
+        launch();
+        sleeps.waitForSleeps(++seen);
+        host.deliver(kState);
+        EXPECT_THAT(sleeps.waitForSleeps(++seen).back(), timeout);
+        ASSERT_THAT(sleeps.waitForSleeps(seen + 1, 100ms), SizeIs(seen));
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(module.uninitialize(), MODULE_STATUS_SUCCESS);
+        EXPECT_LT((std::chrono::steady_clock::now() - start) / 1ms, 50);
+        module.shutDown();
+        seen = sleeps.waitForSleeps(0).size();
+    }
+    EXPECT_THAT(log(), HasSubstr(L"waiting 2147483647 sec for the next lookup retry"));
+}
+
+TEST_F(Torvik, DestroyModuleAloneWaitsForAPassThatIsUnderWay)
+{
+    service.script({.held = true});
+    launchAndAnswer();
+    ASSERT_TRUE(service.waitForRequests(1));
+
+    auto destroyed = std::async(std::launch::async, [this] { return module.destroy(); });
+    EXPECT_EQ(destroyed.wait_for(100ms), std::future_status::timeout);
+    service.release();
+    EXPECT_EQ(destroyed.get(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+}
+
+TEST_F(Torvik, HasOneWorkerAtATimeHoweverOftenItIsInitialized)
+{
+    service.scriptAlways({.status = 404});
+    launch();
+    EXPECT_EQ(module.initialize(), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(host.deliver(kChange, L"{}"), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(module.uninitialize(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(host.published(kRefresh), SizeIs(1));
+
+    const size_t soFar = sleeps.waitForSleeps(0).size();
+    EXPECT_EQ(module.initialize(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(sleeps.waitForSleeps(soFar + 1), SizeIs(soFar + 1)) << "the earlier stop must not end the new worker";
+    EXPECT_THAT(host.published(kRefresh), SizeIs(2));
+}
+
+TEST_F(Torvik, LooksUpOnRequestOverOneConnectionHoweverTheReplyComes)
+{
+    launchWithoutWorker();
+    for (const Delivery delivery : {Delivery::Plain, Delivery::Chunked, Delivery::Gzip, Delivery::Plain}) {
+        SCOPED_TRACE(static_cast<int>(delivery));
+        forgetLookUp();
+        service.script({.delivery = delivery});
+        EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_SUCCESS);
+        EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+    }
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL) << "the look-up is recorded";
+
+    EXPECT_THAT(service.requests(), AllOf(SizeIs(4), Each(Field(&Standin::SeenRequest::target,
+                                                                "/lookup/Culturesku?Source=KVX&Clientip=127.0.0.1"))));
+    EXPECT_EQ(service.tlsConnections(), 1u);
+}
+
+TEST_F(Torvik, AFailedLookUpLeavesNothingBehindAndALaterOneSucceeds)
+{
+    const auto always = [this](const HttpReply& reply) { return [this, reply] { service.scriptAlways(reply); }; };
+    const auto answer = [&](const char* code, const char* status, const char* statusCode) {
+        return always({.body = std::string(R"({"SwapCultureSku":true,"CultureInfo":{"Code":")") + code +
+                               R"("},"Status":")" + status + R"(","StatusCode":)" + statusCode + "}"});
+    };
+    const std::string lookUpUrl = Faltrix::ToNarrow(service.BaseUrl(), CP_UTF8) + "/lookup/Culturesku";
+    const std::pair<std::function<void()>, std::wstring> cases[] = {
+        {always({.status = 404}), L"HttpQueryInfo dwStatus 404"},
+        {always({.status = 401}), L"API failed with lResult = 1104, dwStatus = 401"},
+        {always({.delivery = Delivery::Dropped}), L"QvHttpSendRequest failed"},
+        {always({.delivery = Delivery::ShortBody}), L"API failed with lResult = 30"},
+        {always(
+             {.body = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n{\"a\"", .delivery = Delivery::Raw}),
+         L"failed to parse "},
+        {always(HttpReply::Redirect(lookUpUrl)), L"API failed with lResult = 12156"},
+        {always({.body = "<html>"}), L"failed to parse <html> "},
+        {answer("it-IT", "success", "200"), L"query failed status = success code = 200"},
+        {answer("it-IT", "Success", "201"), L"query failed status = Success code = 201"},
+        {answer("", "Success", "200"), L"Empty culture"},
+        {[this] { service.installSettings(Standin::Listener::Untrusted); }, L"_Init returned error 120"},
+        {[] { Standin::LookupService::InstallSecret(L"SharedSecret", L"wrong"); }, L"HttpQueryInfo dwStatus 403"},
+    };
+
+    launchWithoutWorker();
+    for (const auto& [breakService, line] : cases) {
+        SCOPED_TRACE(PrintToString(line));
+        forgetLookUp();
+        const size_t logged = log().size();
+        breakService();
+        EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+        EXPECT_EQ(recorded(), std::nullopt);
+        EXPECT_THAT(host.published(), IsEmpty());
+        EXPECT_THAT(log().substr(logged), HasSubstr(line));
+
+        service.clearScript();
+        service.installSettings();
+        EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_SUCCESS);
+        EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+    }
+    EXPECT_THAT(service.requests(), Each(Field(&Standin::SeenRequest::listener, Standin::Listener::Secure)));
+}
+
+TEST_F(Torvik, SendsNothingWithoutAnHttpsAddress)
+{
+    launchWithoutWorker();
+    service.installSettings(Standin::Listener::Plain);
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+    Standin::DeleteValue(kSuiteKey + L"\\PublicApi", L"BaseUrl");
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+
+    EXPECT_THAT(service.requests(), IsEmpty());
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"BaseUrl is not an https address"), HasSubstr(L"BaseUrl cannot be read"),
+                             Not(HasSubstr(L"GET URL"))));
+}
+
+TEST_F(Torvik, RecordsAnAnswerThatLeadsToNoPublication)
+{
+    launchWithoutWorker();
+    service.setCulture({.code = "nl-NL", .swap = false});
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+    EXPECT_EQ(recorded(), L"nl-NL");
+    EXPECT_THAT(host.published(), IsEmpty());
+
+    forgetLookUp();
+    service.setCulture({});
+    Standin::Faults faults;
+    faults.failEvery("Tarnel::publish");
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+    EXPECT_EQ(recorded(), L"fr-FR");
+}
+
+TEST_F(Torvik, TakesAStoredReplyInPlaceOfTheService)
+{
+    SetText(kSuiteKey, L"culture_lookup_in",
+            LR"({"CultureInfo":{"Code":"it-IT","Lcid":-5},"SwapCultureSku":true,"Status":"Success","StatusCode":200})");
+    runOnePass();
+    EXPECT_THAT(service.requests(), IsEmpty());
+    EXPECT_THAT(
+        provisions(),
+        ElementsAre(EndsWith(LR"("applang" : "it-IT","lcid" : "-5","website" : "","lang" : "","ocsku" : ""}] })")));
+}
+
+TEST_F(Torvik, TakesAMissingSkuFromThePartnersFileAndNoNumberForText)
+{
+    SetText(kSuiteKey + L"\\OEM", L"buildkey", L"B1");
+    SetText(kSuiteKey + L"\\AppInfo\\Substitute", L"lcid", L"1033");
+    SetText(L"SOFTWARE\\Velcor\\OemInfo\\substitute", L"terms", L"2");
+    Standin::WriteFileBytes(L"C:\\Program Files\\Velcor\\KVX\\oeminfo\\B1\\ZYLTA.ini",
+                            "[1033_terms_2]\r\nsku=OEM-9\r\n");
+    SetNumber(kQueryKey, L"lcid", 1033);
+    SetNumber(kSuiteKey, L"culture_lookup", 1);
+
+    runOnePass();
+    EXPECT_EQ(Standin::GetText(kQueryKey, L"ocsku"), L"OEM-9");
+    EXPECT_THAT(service.requests(),
+                ElementsAre(Field(&Standin::SeenRequest::target, EndsWith("Clientip=127.0.0.1&sku=OEM-9"))));
+}
+
+TEST_F(Torvik, PublishesTheValuesItIsGivenForTheProductsItCanRead)
+{
+    Standin::ListProduct(L"XTCE");
+    subscriptions.addProduct(L"YLD", {{L"app_code", L"never read"}});
+    subscriptions.addProduct(L"QPT", {{L"appid", L"33"}});
+    launchWithoutWorker();
+
+    EXPECT_EQ(host.deliver(kChange, LR"({"sku":"","lang":"\n","domain":"a\"b\\c","lcid":"%s","culture":"de-DE"})"),
+              MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(provisions(),
+                ElementsAre(LR"({ "provision_list":[{"app_code":"rqa;jvb;","appid" : "11;22;33;","applang" : "de-DE",)"
+                            LR"("lcid" : "%s","website" : "a\"b\\c","lang" : "\n","ocsku" : ""}] })"));
+    EXPECT_EQ(recorded(), L"de-DE");
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"products = RQA;JVB;XTCE;YLD;QPT; appids = 11;22;33;, app_codes = rqa;jvb;"),
+                             HasSubstr(L"Failed on IQvSubMgr::GetSubInfo hr = 0, varRet.lVal = 1b59"),
+                             HasSubstr(L"Failed on IQvSubMgr::GetProperty appid hr = 0 "),
+                             HasSubstr(L"Failed on IQvSubMgr::GetProperty appcode hr = 0 ")));
+    EXPECT_EQ(subscriptions.liveObjects(), 0);
+}
+
+TEST_F(Torvik, AChangeThatCannotBeMadeIsNotRecorded)
+{
+    launchWithoutWorker();
+    for (const wchar_t* payload : {L"", L"{", L"[]"})
+        EXPECT_EQ(host.deliver(kChange, payload), MODULE_STATUS_UNSUCCESSFUL) << payload;
+    for (const wchar_t* payload : {LR"({"culture":"de-DE","lcid":1031,"domain":"d","lang":"de","sku":"S"})",
+                                   LR"({"culture":"de-DE","lcid":"1031","domain":"d","lang":"de"})"})
+        EXPECT_EQ(host.deliver(kChange, payload), MODULE_STATUS_SUCCESS) << payload;
+
+    for (const char* call : {Standin::SubscriptionCall::kCreateInstance, "Tarnel::publish"}) {
+        Standin::Faults faults;
+        faults.failEvery(call);
+        EXPECT_EQ(host.deliver(kChange, kGermanChange), MODULE_STATUS_UNSUCCESSFUL) << call;
+    }
+    Standin::DeleteKey(kSuiteKey + L"\\Settings\\ApplicationInfo");
+    EXPECT_EQ(host.deliver(kChange, kGermanChange), MODULE_STATUS_UNSUCCESSFUL);
+
+    EXPECT_THAT(host.published(), IsEmpty());
+    EXPECT_EQ(recorded(), std::nullopt);
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"no lcid in {"), HasSubstr(L"no sku in {"), HasSubstr(L"Failed QueryAppList 0"),
+                             HasSubstr(L"Failed on IQvSubMgr::QvCreateInstanceNoAuthhr = 80004005")));
+}
+
+TEST_F(Torvik, KeepsSecretsOutOfTheLog)
+{
+    launchWithoutWorker();
+    service.script({.headers = {{"Set-Cookie", "session=COOKIE-VALUE"}}, .body = R"({"product_key":"KEY-VALUE"})"});
+    service.script({.body = R"({"product_key":"KEY-VALUE",)"});
+    for (int lookUp = 0; lookUp < 3; ++lookUp)
+        host.deliver(kLookUp);
+    host.deliver(kChange, LR"({"product_key":"KEY-VALUE"})");
+    host.deliver(kChange, LR"({"product_key":"KEY-VALUE",)");
+
+    std::vector<std::wstring> secrets = {service.appKey(), service.sharedSecret(), L"COOKIE-VALUE", L"KEY-VALUE"};
+    const auto requests = service.requests();
+    ASSERT_THAT(requests, AllOf(SizeIs(3), Each(Field(&Standin::SeenRequest::tokenValid, true))));
+    for (const Standin::SeenRequest& request : requests)
+        secrets.push_back(Faltrix::ToWide(*request.header("VerificationToken"), CP_UTF8));
+
+    const std::wstring text = log();
+    EXPECT_THAT(text, AllOf(HasSubstr(L"http header: "), HasSubstr(L"API response:"), HasSubstr(L"no culture in ")));
+    for (const std::wstring& secret : secrets)
+        EXPECT_THAT(text, Not(HasSubstr(secret)));
+}
+
+} // namespace
