@@ -14,7 +14,7 @@ function(add_module_dll name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESCRIPTION;FOLDER" "SOURCES;USES")
     add_library(${name} MODULE ${ARG_SOURCES} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModuleExports.def")
     add_version_resource(${name} "${ARG_DESCRIPTION}")
-    target_link_libraries(${name} PRIVATE ${ARG_USES} framework)
+    target_link_libraries(${name} PRIVATE ${ARG_USES} dll_runtime framework)
     target_link_options(${name} PRIVATE
         LINKER:--exclude-all-symbols,--gc-sections,--dynamicbase,--high-entropy-va,--nxcompat
         $<$<CONFIG:Release>:-s>)

@@ -20,7 +20,7 @@ endfunction()
 function(add_standin_dll name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;USES")
     add_library(${name}_unsigned MODULE ${ARG_SOURCES})
-    target_link_libraries(${name}_unsigned PRIVATE ${ARG_USES} standin_common)
+    target_link_libraries(${name}_unsigned PRIVATE ${ARG_USES} dll_runtime standin_common)
     target_link_options(${name}_unsigned PRIVATE -s LINKER:--exclude-all-symbols)
     set_target_properties(${name}_unsigned PROPERTIES
         PREFIX "" OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY "${STAGE_DIR}/unsigned")

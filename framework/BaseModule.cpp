@@ -1,6 +1,7 @@
 #include "framework/BaseModule.h"
 
 #include "foundation/etwlogging/Log.h"
+#include "foundation/win/OrDefault.h"
 #include "framework/bus/MessageBusClient.h"
 
 namespace Quenra {
@@ -11,7 +12,7 @@ constexpr wchar_t kLogSource[] = L"BaseModule";
 } // namespace
 
 BaseModule::BaseModule(std::shared_ptr<Faltrix::IOCContainer> container)
-    : container_(container ? std::move(container) : std::make_shared<Faltrix::IOCContainer>())
+    : container_(Faltrix::OrDefault(std::move(container)))
 {}
 
 MODULE_STATUS BaseModule::baseInitialize(const std::wstring& moduleName, const std::wstring& secondName,
@@ -19,7 +20,7 @@ MODULE_STATUS BaseModule::baseInitialize(const std::wstring& moduleName, const s
                                          std::shared_ptr<internal::ModuleManagerShim> manager,
                                          std::shared_ptr<MessageBus> bus)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::BaseModule::baseInitialize";
+    constexpr const wchar_t* kFunction = L"Quenra::BaseModule::baseInitialize";
     moduleName_ = moduleName;
     secondName_ = secondName;
     properties_ = properties;
@@ -44,7 +45,7 @@ MODULE_STATUS BaseModule::baseInitialize(const std::wstring& moduleName, const s
 
 MODULE_STATUS BaseModule::directMessage(std::shared_ptr<Message> message)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::BaseModule::directMessage";
+    constexpr const wchar_t* kFunction = L"Quenra::BaseModule::directMessage";
     auto* const client = dynamic_cast<MessageBusClient*>(bus_.get());
     if (!client) {
         LOG(LOG_ERROR, kFunction, L"Failed to process direct message. Invalid message bus client.");

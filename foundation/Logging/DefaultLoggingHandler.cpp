@@ -2,8 +2,7 @@
 
 #include "foundation/text/Format.h"
 #include "foundation/text/Text.h"
-
-#include <new>
+#include "foundation/win/OutOfMemory.h"
 
 namespace Faltrix {
 namespace {
@@ -34,14 +33,12 @@ DWORD CDefaultLoggingHandler::Log(BaseLogLevel level, const wchar_t* file, const
     if (level == BaseLogLevel::Detail)
         return ERROR_SUCCESS;
 
-    try {
+    return OrOutOfMemory([&] {
         const std::wstring output =
             Format(L"%s(%d): [%s]: [%s]: %s\n", OrEmpty(file), line, LevelTag(level), OrEmpty(function), OrEmpty(text));
         OutputDebugStringW(output.c_str());
         return ERROR_SUCCESS;
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 } // namespace Faltrix

@@ -6,6 +6,8 @@
 
 #include <bcrypt.h>
 
+#include <algorithm>
+
 namespace Faltrix {
 namespace {
 
@@ -39,6 +41,23 @@ std::optional<Md5Digest> Md5(std::span<const uint8_t> data)
 std::optional<Sha256Digest> Sha256(std::span<const uint8_t> data)
 {
     return Hash<Sha256Digest>(BCRYPT_SHA256_ALGORITHM, data);
+}
+
+int ComputeMd5Digest(std::span<const uint8_t> data, std::span<uint8_t> digest)
+{
+    if (data.empty() || digest.size() != sizeof(Md5Digest))
+        return -1;
+    const std::optional<Md5Digest> computed = Md5(data);
+    if (!computed)
+        return -1;
+    std::ranges::copy(*computed, digest.begin());
+    return 0;
+}
+
+int VerifyMd5Digest(std::span<const uint8_t> data, std::span<const uint8_t> expected)
+{
+    Md5Digest actual;
+    return ComputeMd5Digest(data, actual) == 0 && std::ranges::equal(actual, expected) ? 0 : -1;
 }
 
 } // namespace Faltrix

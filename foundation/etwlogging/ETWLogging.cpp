@@ -2,6 +2,7 @@
 
 #include "foundation/etwlogging/DottedVersion.h"
 #include "foundation/etwlogging/ETWConfigurationListener.h"
+#include "foundation/sysinfo/FileSystem.h"
 #include "foundation/sysinfo/FileVersionInfo.h"
 #include "foundation/text/ArgumentList.h"
 #include "foundation/text/Format.h"
@@ -168,8 +169,12 @@ void CETWLogging::SetEventClassGuid()
 
 std::wstring& CETWLogging::GetModuleName(std::wstring& name, HMODULE module, bool stripExtension) const
 {
-    const std::wstring path = ModulePath(module);
-    return name = stripExtension ? BaseNameOf(path) : FileNameOf(path);
+    std::wstring folder;
+    if (!SplitModulePath(module, folder, /*keepSeparator=*/false, name))
+        name.clear();
+    if (stripExtension)
+        name.resize(BaseNameOf(name).size());
+    return name;
 }
 
 void CETWLogging::BuildQualifiedName()

@@ -1,8 +1,7 @@
 #include "foundation/etwlogging/FaltrixLogHandler.h"
 
 #include "foundation/etwlogging/ProcessLogger.h"
-
-#include <new>
+#include "foundation/win/OutOfMemory.h"
 
 namespace ETWLogging {
 namespace {
@@ -40,15 +39,13 @@ DWORD CFaltrixLogHandler::Log(BaseLogLevel level, const wchar_t* file, const wch
     if (!logger)
         return ERROR_FUNCTION_FAILED;
 
-    try {
+    return Faltrix::OrOutOfMemory([&] {
         if (const DWORD error = logger->EnsureStarted())
             return error;
         if (auto* extended = dynamic_cast<CLoggingIf_ex*>(logger))
             return extended->WriteEx(ToLogLevel(level), file, function, line, text);
         return logger->Write(file, function, line, ToLogLevel(level), text);
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 } // namespace ETWLogging

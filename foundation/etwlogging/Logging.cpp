@@ -7,12 +7,12 @@
 #include "foundation/text/Path.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/Module.h"
+#include "foundation/win/OutOfMemory.h"
 #include "foundation/win/ScopeExit.h"
 
 #include <algorithm>
 #include <array>
 #include <mutex>
-#include <new>
 
 namespace ETWLogging {
 namespace {
@@ -39,7 +39,7 @@ private:
 
 DWORD CLogging::Initialize(const wchar_t* group, HMODULE moduleInstance, const wchar_t* host, LoggingConfigListenerIf*)
 {
-    try {
+    return OrOutOfMemory([&]() -> DWORD {
         const std::wstring programPath = ModulePath(nullptr);
         if (programPath.empty())
             return GetLastError();
@@ -55,9 +55,7 @@ DWORD CLogging::Initialize(const wchar_t* group, HMODULE moduleInstance, const w
                 Apply({});
         });
         return SetUp(programPath, group, moduleInstance, host);
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 DWORD CLogging::Uninitialize()
@@ -81,14 +79,12 @@ void CLogging::Log(LogLevel level, const wchar_t* file, const wchar_t* function,
 
 DWORD CLogging::Write(const wchar_t* file, const wchar_t* function, int line, LogLevel level, const wchar_t* text)
 {
-    try {
+    return OrOutOfMemory([&]() -> DWORD {
         const Lock lock(*this);
         if (!target_ || !CheckFolder(*target_) || IsNullOrEmpty(text))
             return ERROR_INVALID_PARAMETER;
         return WriteLine(*target_, file, function, line, level, text);
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 void CLogging::SetMaxEntries(unsigned count)

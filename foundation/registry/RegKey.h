@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/registry/RegKeyImpl.h"
+#include "foundation/win/OrDefault.h"
 
 #include <memory>
 
@@ -13,9 +14,7 @@ class CRegKey {
 public:
     CRegKey() : CRegKey(nullptr) {}
     // Where two objects share an implementation, the first to be destroyed closes the key.
-    explicit CRegKey(std::shared_ptr<internal::CRegKeyImpl> impl)
-        : impl_(impl ? std::move(impl) : std::make_shared<internal::CRegKeyImpl>())
-    {}
+    explicit CRegKey(std::shared_ptr<internal::CRegKeyImpl> impl) : impl_(OrDefault(std::move(impl))) {}
     CRegKey(const CRegKey&) = delete;
     CRegKey& operator=(const CRegKey&) = delete;
     virtual ~CRegKey() { Close(); }

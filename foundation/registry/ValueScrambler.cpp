@@ -25,7 +25,7 @@ bool HasDigest(std::span<const uint8_t> blob, const Md5Digest& digest)
 {
     std::vector<uint8_t> digested(blob.begin(), blob.end());
     std::ranges::fill(DigestField(digested), 0);
-    return Md5(digested) == digest;
+    return VerifyMd5Digest(digested, digest) == 0;
 }
 
 DWORD Unscramble(std::string_view key, std::span<const uint8_t> scrambled, std::span<uint8_t> data)
@@ -48,11 +48,7 @@ DWORD WrapRegistryValue(std::span<const uint8_t> payload, DWORD type, std::span<
     const ScrambledValueHeader header{
         kScrambledValueMagic, kScrambledValueVersion, static_cast<uint32_t>(payload.size()), type, {}};
     std::memcpy(blob.data(), &header, kHeaderSize);
-    const std::optional<Md5Digest> digest = Md5(blob);
-    if (!digest)
-        return ERROR_ENCRYPTION_FAILED;
-    std::ranges::copy(*digest, DigestField(blob).begin());
-    return ERROR_SUCCESS;
+    return ComputeMd5Digest(blob, DigestField(blob)) == 0 ? ERROR_SUCCESS : ERROR_ENCRYPTION_FAILED;
 }
 
 DWORD UnwrapRegistryValue(std::span<const uint8_t> blob, DWORD* type, uint8_t* data, DWORD* size)
@@ -81,18 +77,16 @@ DWORD WrapIniValue(std::span<const uint8_t> payload, DWORD type, ScrambledIniHea
         return ERROR_INVALID_PARAMETER;
     if (!ObfuscationCipher(kScrambleIniKey).Encode(payload, scrambled))
         return ERROR_ENCRYPTION_FAILED;
-    const std::optional<Md5Digest> digest = Md5(scrambled.first(payload.size()));
-    if (!digest)
-        return ERROR_ENCRYPTION_FAILED;
 
-    header = {kScrambledValueMagic, kScrambledValueVersion, static_cast<uint32_t>(payload.size()), type, 1, *digest};
-    return ERROR_SUCCESS;
+    header = {kScrambledValueMagic, kScrambledValueVersion, static_cast<uint32_t>(payload.size()), type, 1, {}};
+    const int result = ComputeMd5Digest(scrambled.first(payload.size()), header.digest);
+    return result == 0 ? ERROR_SUCCESS : ERROR_ENCRYPTION_FAILED;
 }
 
 DWORD UnwrapIniValue(const ScrambledIniHeader& header, std::span<const uint8_t> scrambled, std::span<uint8_t> data)
 {
-    if (header.magic != kScrambledValueMagic || header.length != scrambled.size() || scrambled.empty() ||
-        Md5(scrambled) != header.digest)
+    if (header.magic != kScrambledValueMagic || header.length != scrambled.size() ||
+        VerifyMd5Digest(scrambled, header.digest) != 0)
         return ERROR_INVALID_DATA;
     return data.empty() ? ERROR_SUCCESS : Unscramble(kScrambleIniKey, scrambled, data);
 }

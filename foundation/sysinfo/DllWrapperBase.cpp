@@ -2,6 +2,7 @@
 
 #include "foundation/text/Path.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/LastError.h"
 #include "foundation/win/Module.h"
 
 namespace Faltrix {
@@ -39,10 +40,9 @@ void CDllWrapperBase::Unload()
 
 void CDllWrapperBase::CallIfExported(const char* name) const
 {
-    const DWORD lastError = GetLastError();
+    const LastErrorKeeper keepLastError;
     if (const auto function = FindExport<void(WINAPI*)()>(module(), name))
         function();
-    SetLastError(lastError);
 }
 
 } // namespace Faltrix

@@ -40,11 +40,9 @@ std::wstring MakeAbsolute(const std::wstring& path)
     if (hasDrive || path.starts_with(L"\\\\"))
         return path;
 
-    std::array<wchar_t, MAX_PATH> buffer;
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer.data());
-    if (length == 0 || length >= MAX_PATH)
+    const std::wstring current = CurrentDirectory();
+    if (current.empty())
         return {};
-    const std::wstring current(buffer.data(), length);
     return (path.starts_with(L'\\') ? current.substr(0, 2) : WithTrailingBackslash(current)) + path;
 }
 
@@ -77,6 +75,31 @@ bool IsRegularFile(const wchar_t* path)
 {
     struct _stat64 status;
     return !IsNullOrEmpty(path) && _wstat64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+std::optional<std::string> ReadWholeFile(const wchar_t* path)
+{
+    const UniqueHandle file = OpenFileHandle(OrEmpty(path), GENERIC_READ, kShareEverything, OPEN_EXISTING);
+    if (!file)
+        return std::nullopt;
+
+    std::string content;
+    std::array<char, 4096> chunk;
+    for (DWORD size = 0; ReadFile(file.get(), chunk.data(), sizeof(chunk), &size, nullptr);) {
+        if (size == 0)
+            return content;
+        content.append(chunk.data(), size);
+    }
+    return std::nullopt;
+}
+
+std::wstring CurrentDirectory()
+{
+    const DWORD room = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(room, L'\0');
+    const DWORD length = GetCurrentDirectoryW(room, folder.data());
+    folder.resize(length + 1 == room ? length : 0);
+    return folder;
 }
 
 bool DeleteFilesInFolder(const wchar_t* pattern, bool recurse)

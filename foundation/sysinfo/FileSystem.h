@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace Faltrix {
@@ -10,6 +11,12 @@ namespace Faltrix {
 bool FileExists(const wchar_t* path);
 bool DirectoryExists(const wchar_t* path);
 bool IsRegularFile(const wchar_t* path);
+
+// Keeps nobody else from writing, renaming or deleting the file meanwhile. Nothing when it cannot be read to its end.
+std::optional<std::string> ReadWholeFile(const wchar_t* path);
+
+// Empty when it cannot be had, or when another thread changes its length meanwhile.
+std::wstring CurrentDirectory();
 
 // Both delete read-only files too, and go on after a failure. A junction or directory link is removed itself and never
 // followed. The pattern is a folder, a backslash and a file pattern.

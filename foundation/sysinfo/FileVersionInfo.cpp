@@ -3,6 +3,7 @@
 #include "foundation/sysinfo/ShlObjAPI.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/OrDefault.h"
 
 #include <span>
 
@@ -53,9 +54,7 @@ std::wstring FileVersionInfo::GetString(const std::wstring& name) const
     return {};
 }
 
-SystemFileVersionInfo::SystemFileVersionInfo(std::shared_ptr<ShlObjAPI> shell)
-    : shell_(shell ? std::move(shell) : std::make_shared<ShlObjAPI>())
-{}
+SystemFileVersionInfo::SystemFileVersionInfo(std::shared_ptr<ShlObjAPI> shell) : shell_(OrDefault(std::move(shell))) {}
 
 bool SystemFileVersionInfo::Load(const std::wstring& fileName)
 {

@@ -10,11 +10,11 @@ namespace {
 
 constexpr LCID kFallbackLocale = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
 
-std::array<wchar_t, MAX_PATH> g_path{};
+std::array<wchar_t, MAX_PATH> chosenPath{};
 
 RtMuiImpl& Library()
 {
-    static RtMuiImpl library(g_path.data());
+    static RtMuiImpl library(chosenPath.data());
     return library;
 }
 
@@ -86,10 +86,10 @@ void ReleaseRtMui()
 
 bool SetRtMuiPath(const wchar_t* path)
 {
-    if (!path || wcslen(path) >= g_path.size())
+    if (!path || wcslen(path) >= chosenPath.size())
         return false;
-    g_path = {};
-    std::wstring_view(path).copy(g_path.data(), g_path.size());
+    chosenPath = {};
+    std::wstring_view(path).copy(chosenPath.data(), chosenPath.size());
     return true;
 }
 

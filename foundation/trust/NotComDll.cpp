@@ -1,5 +1,6 @@
 #include "foundation/trust/NotComDll.h"
 
+#include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/Path.h"
 #include "foundation/trust/AgentInstallKey.h"
@@ -7,10 +8,10 @@
 #include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/ValidationAgent.h"
 #include "foundation/win/Module.h"
+#include "foundation/win/OutOfMemory.h"
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 namespace Faltrix {
 namespace {
@@ -33,11 +34,9 @@ std::optional<std::wstring> FirstPlaceOf(const wchar_t* name)
     if (const auto folder = AgentInstallKey().ReadText(ValidationAgent::kFolderValue, kInstallPathRoom))
         return (*folder + L'\\' + name).substr(0, kInstallPathRoom - 1);
 
-    const DWORD room = GetCurrentDirectoryW(0, nullptr);
-    std::wstring folder(room, L'\0');
-    if (GetCurrentDirectoryW(room, folder.data()) + 1 != room)
+    const std::wstring folder = CurrentDirectory();
+    if (folder.empty())
         return std::nullopt;
-    folder.pop_back();
     return WithTrailingBackslash(folder) + name;
 }
 
@@ -84,11 +83,7 @@ DWORD NotComDllGetInterface(const wchar_t* dllName, const char* interfaceName, v
     if (!dllName || wcsnlen(dllName, MAX_PATH) == MAX_PATH)
         return ERROR_INVALID_PARAMETER;
 
-    try {
-        return CheckAndAsk(dllName, interfaceName, out, module);
-    } catch (const std::bad_alloc&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    return OrOutOfMemory([&] { return CheckAndAsk(dllName, interfaceName, out, module); }, ERROR_NOT_ENOUGH_MEMORY);
 }
 
 } // namespace Faltrix

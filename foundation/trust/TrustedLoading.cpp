@@ -4,8 +4,7 @@
 #include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/SignerAllowList.h"
 #include "foundation/trust/TrustValidator.h"
-
-#include <new>
+#include "foundation/win/OutOfMemory.h"
 
 namespace Faltrix {
 namespace {
@@ -21,14 +20,14 @@ DWORD ValidateAndLoad(const wchar_t* path, DWORD flags, UniqueModule& library) n
 {
     if (IsNullOrEmpty(path))
         return ERROR_INVALID_PARAMETER;
-    try {
-        const LibraryFile file(path);
-        if (const DWORD refusal = ValidateTrustedFile(file.Path().c_str()))
-            return refusal;
-        return file.Load(flags, library);
-    } catch (const std::bad_alloc&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    return OrOutOfMemory(
+        [&] {
+            const LibraryFile file(path);
+            if (const DWORD refusal = ValidateTrustedFile(file.Path().c_str()))
+                return refusal;
+            return file.Load(flags, library);
+        },
+        ERROR_NOT_ENOUGH_MEMORY);
 }
 
 } // namespace
@@ -37,11 +36,7 @@ DWORD ValidateTrustedFile(const wchar_t* path) noexcept
 {
     if (IsNullOrEmpty(path))
         return ERROR_INVALID_PARAMETER;
-    try {
-        return IsTrusted(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-    } catch (const std::bad_alloc&) {
-        return ERROR_ACCESS_DENIED;
-    }
+    return OrOutOfMemory([&] { return IsTrusted(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; }, ERROR_ACCESS_DENIED);
 }
 
 UniqueModule LoadTrustedLibrary(const wchar_t* path, DWORD flags) noexcept

@@ -18,19 +18,14 @@ constexpr wchar_t kInstalledFile[] = L"Program Files\\Common Files\\Velcor\\Plat
 constexpr wchar_t kStagingName[] = L"trusted.tmp";
 constexpr wchar_t kAnnouncementAtom[] = L"67136527-5D6B-4AC9-865B-3E392E982420";
 
-// The handle may not keep the file from being renamed: the installer replaces it while it holds the lock.
-UniqueHandle OpenShared(const std::wstring& path) noexcept
-{
-    return OpenFileHandle(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          OPEN_EXISTING);
-}
-
 // Keeps the readers and the installer of all processes apart. The scope runs without it when the file cannot be opened.
 class WholeFileLock {
 public:
     enum Mode : DWORD { Shared = 0, Exclusive = LOCKFILE_EXCLUSIVE_LOCK };
 
-    WholeFileLock(const std::wstring& path, Mode mode) noexcept : file_(OpenShared(path))
+    // The handle may not keep the file from being renamed: the installer replaces it while it holds the lock.
+    WholeFileLock(const std::wstring& path, Mode mode) noexcept
+        : file_(OpenFileHandle(path.c_str(), GENERIC_READ, kShareEverything, OPEN_EXISTING))
     {
         OVERLAPPED start{};
         if (file_ && !LockFileEx(file_.get(), mode, 0, MAXDWORD, MAXDWORD, &start))
@@ -55,23 +50,6 @@ std::wstring InstalledFilePath()
     if (length == 0 || length >= MAX_PATH || !PathStripToRootW(root.data()))
         return {};
     return WithTrailingBackslash(root.data()) + kInstalledFile;
-}
-
-std::optional<std::string> ReadContent(const std::wstring& path)
-{
-    const UniqueHandle file = OpenShared(path);
-    if (!file)
-        return std::nullopt;
-
-    std::string content;
-    std::array<char, 4096> chunk;
-    DWORD size = 0;
-    while (ReadFile(file.get(), chunk.data(), sizeof(chunk), &size, nullptr)) {
-        if (size == 0)
-            return content;
-        content.append(chunk.data(), size);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -134,7 +112,7 @@ bool TrustedSignerList::Load()
     if (!checkSignature_(path_))
         return false;
 
-    const std::optional<std::string> content = ReadContent(path_);
+    const std::optional<std::string> content = ReadWholeFile(path_.c_str());
     std::optional<SignerLists> lists = content ? ParseSignerLists(*content) : std::nullopt;
     if (!lists)
         return false;

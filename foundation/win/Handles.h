@@ -23,6 +23,8 @@ inline HANDLE NullIfInvalid(HANDLE handle) noexcept
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+inline constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // CreateFileW with an owned result. When it is empty, GetLastError tells why.
 inline UniqueHandle OpenFileHandle(const wchar_t* path, DWORD access, DWORD sharing, DWORD disposition,
                                    DWORD attributes = FILE_ATTRIBUTE_NORMAL) noexcept

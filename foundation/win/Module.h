@@ -17,11 +17,17 @@ std::wstring ModulePath(HMODULE module);
 // Loads a DLL from the system folder and from nowhere else; any folder in `fileName` is ignored.
 UniqueModule LoadSystemLibrary(const wchar_t* fileName, DWORD flags = 0);
 
-// GetProcAddress with the export's real type.
+// An export's address with its real type. The compiler warns about any cast that does not go through void (*)().
+template <typename FunctionPointer>
+FunctionPointer FunctionCast(FARPROC address) noexcept
+{
+    return reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(address));
+}
+
 template <typename FunctionPointer>
 FunctionPointer FindExport(HMODULE module, const char* name) noexcept
 {
-    return reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return FunctionCast<FunctionPointer>(GetProcAddress(module, name));
 }
 
 // Stores the export in `function` and tells whether there is one.

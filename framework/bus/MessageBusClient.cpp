@@ -1,6 +1,7 @@
 #include "framework/bus/MessageBusClient.h"
 
 #include "foundation/etwlogging/Log.h"
+#include "foundation/win/OrDefault.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/ModuleException.h"
 #include "framework/bus/MessageBusLib.h"
@@ -23,7 +24,7 @@ constexpr DWORD kNoSession = 0;
 
 DWORD findSessionId(ProcessAPI& process)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::MessageBusClient::MessageBusClient";
+    constexpr const wchar_t* kFunction = L"Quenra::MessageBusClient::MessageBusClient";
     const DWORD processId = process.getCurrentProcessId();
     DWORD sessionId = kNoSession;
     if (!process.processIdToSessionId(processId, &sessionId)) {
@@ -66,7 +67,7 @@ MessageBusClient::MessageBusClient() : MessageBusClient(std::make_shared<Message
 
 MessageBusClient::MessageBusClient(std::shared_ptr<MessageBusShim> shim, std::shared_ptr<ProcessAPI> process)
     : shim_(std::move(shim)),
-      process_(process ? std::move(process) : std::make_shared<ProcessAPI>()),
+      process_(Faltrix::OrDefault(std::move(process))),
       replyCallback_(std::bind_front(&MessageBusClient::replyCallback, this))
 {
     if (!shim_)
@@ -109,7 +110,7 @@ MODULE_STATUS MessageBusClient::publishEx(const std::shared_ptr<Message>& messag
 
 MODULE_STATUS MessageBusClient::internalPublish(const std::shared_ptr<Message>& message, bool extended)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::MessageBusClient::internalPublish";
+    constexpr const wchar_t* kFunction = L"Quenra::MessageBusClient::internalPublish";
     if (!message)
         return MODULE_STATUS_INVALID_PARAMETER;
 
@@ -183,7 +184,7 @@ MODULE_STATUS MessageBusClient::internalRequest(const std::shared_ptr<Message>& 
 MODULE_STATUS MessageBusClient::sendRequest(const std::shared_ptr<Message>& message, PendingReply pending,
                                             std::chrono::milliseconds timeout, bool extended)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::MessageBusClient::internalRequest";
+    constexpr const wchar_t* kFunction = L"Quenra::MessageBusClient::internalRequest";
     std::unique_lock lock(replyLock_);
     const uint64_t index = nextReplyIndex_++;
     if (!pendingReplies_.try_emplace(index, std::move(pending)).second) {

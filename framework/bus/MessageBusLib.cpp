@@ -22,7 +22,7 @@ LibraryDescriptor busLibrary()
 
 MessageBusLib::MessageBusLib(std::shared_ptr<SharedLibrary> library, std::shared_ptr<MessageBusShim> inner)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::MessageBusLib::MessageBusLib";
+    constexpr const wchar_t* kFunction = L"Quenra::MessageBusLib::MessageBusLib";
     const internal::PerfTimer timer(L"MessageBusLib::MessageBusLib");
 
     library_ = library ? std::move(library) : std::make_shared<SharedLibrary>(busLibrary());

@@ -14,7 +14,7 @@ constexpr wchar_t kLogSource[] = L"MessageBusShimImpl";
 MessageBusShimImpl::MessageBusShimImpl(MessageBusHandle handle, const MessageBusFunctions* functions)
     : handle_(handle), functions_(functions)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::MessageBusShimImpl::MessageBusShimImpl";
+    constexpr const wchar_t* kFunction = L"Quenra::MessageBusShimImpl::MessageBusShimImpl";
     if (!handle_) {
         LOG(LOG_ERROR, kFunction, L"Invalid message bus handle. Throwing ModuleException.");
         throw ModuleException("Invalid message bus handle");

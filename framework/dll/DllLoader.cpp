@@ -1,9 +1,9 @@
 #include "framework/dll/DllLoader.h"
 
 #include "foundation/etwlogging/Log.h"
+#include "foundation/win/OrDefault.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/ModuleStatus.h"
-#include "framework/wrappers/OrDefault.h"
 
 namespace Quenra {
 namespace {
@@ -12,7 +12,7 @@ constexpr wchar_t kLogSource[] = L"dll\\DllLoader";
 
 } // namespace
 
-DllLoader::DllLoader(std::shared_ptr<DllAPI> api) : api_(orDefault(std::move(api))) {}
+DllLoader::DllLoader(std::shared_ptr<DllAPI> api) : api_(Faltrix::OrDefault(std::move(api))) {}
 
 bool DllLoader::loadDLL(const std::wstring& path, HMODULE* module)
 {

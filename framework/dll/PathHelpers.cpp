@@ -2,7 +2,7 @@
 
 #include "foundation/text/Path.h"
 #include "foundation/win/Module.h"
-#include "framework/wrappers/OrDefault.h"
+#include "foundation/win/OrDefault.h"
 
 #include <knownfolders.h>
 
@@ -57,9 +57,9 @@ std::wstring_view findMacro(std::wstring_view text)
 
 PathHelpers::PathHelpers(std::shared_ptr<ShlObjAPI> shell, std::shared_ptr<OSInfo> osInfo,
                          std::shared_ptr<RegistryAPI> registry)
-    : shell_(orDefault(std::move(shell))),
-      osInfo_(orDefault(std::move(osInfo))),
-      registry_(orDefault(std::move(registry)))
+    : shell_(Faltrix::OrDefault(std::move(shell))),
+      osInfo_(Faltrix::OrDefault(std::move(osInfo))),
+      registry_(Faltrix::OrDefault(std::move(registry)))
 {}
 
 bool PathHelpers::expand(std::wstring& text)

@@ -2,7 +2,7 @@
 
 #include "foundation/etwlogging/Log.h"
 #include "foundation/text/Text.h"
-#include "framework/wrappers/OrDefault.h"
+#include "foundation/win/OrDefault.h"
 
 namespace Quenra {
 namespace {
@@ -12,7 +12,7 @@ constexpr wchar_t kLogSource[] = L"PathSearch";
 } // namespace
 
 PathSearch::PathSearch(std::shared_ptr<PathAPI> pathApi, std::shared_ptr<DllAPI> dllApi)
-    : pathApi_(orDefault(std::move(pathApi))), dllApi_(orDefault(std::move(dllApi)))
+    : pathApi_(Faltrix::OrDefault(std::move(pathApi))), dllApi_(Faltrix::OrDefault(std::move(dllApi)))
 {}
 
 std::vector<std::wstring> PathSearch::getSearchPaths() const

@@ -4,12 +4,13 @@
 #include "foundation/registry/ObfuscatedRegKey.h"
 #include "foundation/sysinfo/FileVersionInfo.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/Module.h"
+#include "foundation/win/OrDefault.h"
 #include "framework/ExceptionBarrier.h"
 #include "framework/ModuleException.h"
 #include "framework/dll/DllLoader.h"
 #include "framework/dll/PathHelpers.h"
 #include "framework/dll/PathSearch.h"
-#include "framework/wrappers/OrDefault.h"
 
 #include <shlwapi.h>
 
@@ -32,9 +33,9 @@ SharedLibrary::SharedLibrary(LibraryDescriptor descriptor, std::shared_ptr<DllLo
                              std::shared_ptr<Faltrix::CRegKey> blockListKey)
     : fileName_(std::move(descriptor.fileName)),
       searchPaths_(std::move(descriptor.searchPaths)),
-      loader_(orDefault(std::move(loader))),
-      pathHelpers_(orDefault(std::move(pathHelpers))),
-      pathSearch_(orDefault(std::move(pathSearch))),
+      loader_(Faltrix::OrDefault(std::move(loader))),
+      pathHelpers_(Faltrix::OrDefault(std::move(pathHelpers))),
+      pathSearch_(Faltrix::OrDefault(std::move(pathSearch))),
       blockListKey_(std::move(blockListKey)),
       versionInfo_(std::move(versionInfo))
 {
@@ -93,12 +94,12 @@ bool SharedLibrary::isBlocked(const std::wstring& path) const
     if (name.empty() || std::ranges::count(kNeverBlocked, name) != 0)
         return false;
 
-    const auto versionInfo = orDefault(versionInfo_);
+    const auto versionInfo = Faltrix::OrDefault(versionInfo_);
     if (!versionInfo->Load(Faltrix::ToLowerAscii(path)))
         return false;
     const std::wstring version = versionInfo->GetString(Faltrix::VersionString::kFileVersion);
 
-    const auto key = orDefault<Faltrix::CRegKey, Faltrix::CObfuscatedRegKey>(blockListKey_);
+    const auto key = Faltrix::OrDefault<Faltrix::CRegKey, Faltrix::CObfuscatedRegKey>(blockListKey_);
     if (key->Open(HKEY_LOCAL_MACHINE, (kBlockListKey + name).c_str(), KEY_READ) != ERROR_SUCCESS)
         return false;
 
@@ -112,7 +113,7 @@ bool SharedLibrary::isBlocked(const std::wstring& path) const
 template <typename FunctionPointer>
 bool SharedLibrary::importFunction(const char* name, FunctionPointer& function)
 {
-    function = reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(loader_->getProcAddress(module_, name)));
+    function = Faltrix::FunctionCast<FunctionPointer>(loader_->getProcAddress(module_, name));
     if (!function)
         LOG(LOG_ERROR, L"Quenra::SharedLibrary::importFunctions", L"Failed to load %hs function from library: %ls.",
             name, fileName_);

@@ -1,6 +1,5 @@
 #include "framework/json/JSONFormatter.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace Quenra {

@@ -11,19 +11,19 @@ constexpr wchar_t kLogSource[] = L"message\\ReplyImpl";
 
 REPLY_STATUS ReplyImpl::wait()
 {
-    return receive(L"Quenra::ReplyImpl::getReplyMessage", std::chrono::milliseconds::max());
+    return getReplyMessage(L"Quenra::ReplyImpl::getReplyMessage", std::chrono::milliseconds::max());
 }
 
 REPLY_STATUS ReplyImpl::waitFor(const std::chrono::milliseconds& timeout)
 {
-    constexpr wchar_t kFunction[] = L"Quenra::ReplyImpl::waitFor";
-    const REPLY_STATUS status = receive(kFunction, timeout);
+    constexpr const wchar_t* kFunction = L"Quenra::ReplyImpl::waitFor";
+    const REPLY_STATUS status = getReplyMessage(kFunction, timeout);
     if (status == REPLY_STATUS_PENDING)
         LOG(LOG_WARNING, kFunction, L"Reply waitFor timed out. Returning.");
     return status;
 }
 
-REPLY_STATUS ReplyImpl::receive(const wchar_t* function, std::chrono::milliseconds timeout)
+REPLY_STATUS ReplyImpl::getReplyMessage(const wchar_t* function, std::chrono::milliseconds timeout)
 {
     if (state_) {
         outcome_ = state_->waitFor(timeout);

@@ -16,7 +16,7 @@ public:
     REPLY_STATUS waitFor(const std::chrono::milliseconds& timeout) override;
 
 private:
-    REPLY_STATUS receive(const wchar_t* function, std::chrono::milliseconds timeout);
+    REPLY_STATUS getReplyMessage(const wchar_t* function, std::chrono::milliseconds timeout);
 
     ReplyState::Outcome outcome_;
     std::shared_ptr<ReplyState> state_;

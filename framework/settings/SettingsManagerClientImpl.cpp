@@ -1,9 +1,11 @@
 #include "framework/settings/SettingsManagerClientImpl.h"
 
 #include "foundation/etwlogging/Log.h"
+#include "foundation/win/OrDefault.h"
 #include "framework/bus/MessageBusClient.h"
 #include "framework/json/JSONFormatter.h"
 #include "framework/settings/SettingsMessages.h"
+#include "framework/settings/SettingsReplies.h"
 
 #include <stdexcept>
 
@@ -11,6 +13,7 @@ namespace Quenra {
 namespace {
 
 using namespace SettingsMessages;
+using namespace SettingsReplies;
 using Timeout = SettingsManager::Timeout;
 
 constexpr wchar_t kLogSource[] = L"SettingsManagerClient";
@@ -120,80 +123,6 @@ std::shared_ptr<Reply> sendAndWait(MessageBus& bus, const Operation& operation, 
     return reply;
 }
 
-bool readReply(const wchar_t* function, const wchar_t* subject, const Reply& reply, JSONFormatter& response)
-{
-    switch (reply.getStatus()) {
-    case REPLY_STATUS_SUCCESS:
-        if (response.parse(reply.getReply()->getPayload()))
-            return true;
-        LOG(LOG_WARNING, function, L"Failed to parse settings manager response message. Returning.");
-        break;
-    case REPLY_STATUS_TIMEOUT:
-        LOG(LOG_WARNING, function, L"%ls request timed out. Returning.", subject);
-        break;
-    case REPLY_STATUS_DATA_ERROR:
-        LOG(LOG_WARNING, function, L"%ls request failed with DATA_ERROR. Returning.", subject);
-        break;
-    default:
-        LOG(LOG_WARNING, function, L"%ls request failed on wait() with unknown error.", subject);
-    }
-    return false;
-}
-
-bool getSettingPropertyResponse(const Reply& reply, JSONFormatter& response)
-{
-    return readReply(L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponse", L"Property", reply, response);
-}
-
-bool getSettingPropertyResponseList(const Reply& reply, JSONFormatter& response)
-{
-    return readReply(L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponseList", L"Property list", reply,
-                     response);
-}
-
-bool verifyPropertyName(const std::wstring& expected, const JSONFormatter& response)
-{
-    constexpr const wchar_t* kFunction = L"Quenra::SettingsManagerClient::Impl::verifyPropertyName";
-    std::wstring name;
-    if (!response.getString(kName, name)) {
-        LOG(LOG_WARNING, kFunction, L"Failed to read settings manager response property name.");
-        return false;
-    }
-    if (name != expected)
-        LOG(LOG_WARNING, kFunction, L"Response property name (%ls) does not match expected property name (%ls).", name,
-            expected);
-    return name == expected;
-}
-
-bool readStatus(const wchar_t* function, const JSONFormatter& response, bool& succeeded)
-{
-    if (response.getBool(kStatus, succeeded))
-        return true;
-    LOG(LOG_WARNING, function, L"Failed to read settings manager response status.");
-    return false;
-}
-
-bool getPropertyValue(const JSONFormatter& response, std::wstring& value)
-{
-    constexpr const wchar_t* kFunction = L"Quenra::SettingsManagerClient::Impl::getPropertyValue";
-    bool succeeded = false;
-    if (!readStatus(kFunction, response, succeeded) || !succeeded)
-        return false;
-    if (response.getString(kValue, value))
-        return true;
-    LOG(LOG_WARNING, kFunction, L"Failed to read settings manager response value.");
-    return false;
-}
-
-bool readResponseEntries(const JSONFormatter& response, std::vector<JSONFormatter>& entries)
-{
-    std::vector<JSONFormatter> read;
-    if (!response.getObjectArray(kResponses, read))
-        return false;
-    entries = std::move(read);
-    return true;
-}
-
 // False for an entry that has no name, or a name that was not asked for.
 bool readEntryName(const Operation& operation, const JSONFormatter& entry, const PropertyResults& asked,
                    std::wstring& name)
@@ -292,7 +221,7 @@ PropertyResults removeList(MessageBus& bus, const Operation& operation, const st
 } // namespace
 
 SettingsManagerClient::Impl::Impl(std::shared_ptr<MessageBus> bus)
-    : bus_(bus ? std::move(bus) : std::make_shared<MessageBusClient>())
+    : bus_(Faltrix::OrDefault<MessageBus, MessageBusClient>(std::move(bus)))
 {}
 
 bool SettingsManagerClient::Impl::setProperty(const std::wstring& name, const std::wstring& value, bool isVolatile,

@@ -1,5 +1,5 @@
-// The requests behind SettingsManagerClient, and the checks of their replies. Each client owns one. It never changes
-// after it is made, so any thread may call it.
+// The requests behind SettingsManagerClient. Each client owns one. It never changes after it is made, so any thread may
+// call it.
 #pragma once
 
 #include "framework/bus/MessageBus.h"

@@ -5,19 +5,9 @@
 
 #include <shlwapi.h>
 
-#include <array>
 #include <climits>
-#include <string_view>
 
 namespace Quenra {
-namespace {
-
-Faltrix::UniqueHandle openShared(const std::wstring& path, DWORD access, DWORD disposition)
-{
-    return Faltrix::OpenFileHandle(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
-}
-
-} // namespace
 
 bool PathAPI::fileExists(const wchar_t* path)
 {
@@ -118,24 +108,18 @@ DWORD PathAPI::getLastError()
 
 bool PathAPI::readFileContents(const std::wstring& path, std::wstring& contents)
 {
-    const Faltrix::UniqueHandle file = openShared(path, GENERIC_READ, OPEN_EXISTING);
-    if (!file)
+    const std::optional<std::string> bytes = Faltrix::ReadWholeFile(path.c_str());
+    if (!bytes)
         return false;
 
     std::wstring text;
-    std::array<char, 4096> buffer;
-    DWORD size = 0;
     unsigned char previous = 0;
-    do {
-        if (!ReadFile(file.get(), buffer.data(), buffer.size(), &size, nullptr))
-            return false;
-        for (const unsigned char byte : std::string_view(buffer.data(), size)) {
-            if (byte == '\n' && previous == '\r')
-                text.pop_back();
-            text += byte;
-            previous = byte;
-        }
-    } while (size != 0);
+    for (const unsigned char byte : *bytes) {
+        if (byte == '\n' && previous == '\r')
+            text.pop_back();
+        text += byte;
+        previous = byte;
+    }
     contents = std::move(text);
     return true;
 }
@@ -152,7 +136,8 @@ bool PathAPI::writeFileContents(const std::wstring& path, const std::wstring& co
     }
     bytes += "\r\n";
 
-    const Faltrix::UniqueHandle file = openShared(path, GENERIC_WRITE, CREATE_ALWAYS);
+    const Faltrix::UniqueHandle file =
+        Faltrix::OpenFileHandle(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS);
     DWORD written = 0;
     return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();

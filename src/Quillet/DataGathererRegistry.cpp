@@ -4,6 +4,7 @@
 #include "Quillet/RecordKeys.h"
 #include "foundation/etwlogging/Log.h"
 #include "foundation/text/Text.h"
+#include "suite/include/SuiteKeys.h"
 
 #include <array>
 
@@ -89,8 +90,7 @@ void DataGatherer::_gatherVersions()
         const wchar_t* component;
         const wchar_t* function;
     } kSources[] = {
-        {kPnvReleaseName, L"SOFTWARE\\Velcor\\KVX\\AppInfo\\Substitute\\QueryParams", L"rcode", L"PNV",
-         L"Quillet::DataGatherer::_getPNVReleaseName"},
+        {kPnvReleaseName, SuiteKeys::kQueryParams, L"rcode", L"PNV", L"Quillet::DataGatherer::_getPNVReleaseName"},
         {kQdhBuildVersion, L"SOFTWARE\\Velcor\\QDH", L"Version", L"QDH", L"Quillet::DataGatherer::_getQDHBuildVersion"},
         {kKvxBuildVersion, L"SOFTWARE\\Velcor\\KVX\\AppInfo\\Substitute", L"build", L"KVX",
          L"Quillet::DataGatherer::_getKVXBuildVersion"},

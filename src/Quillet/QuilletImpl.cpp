@@ -5,6 +5,7 @@
 #include "Quillet/TaviEnrollmentLauncher.h"
 #include "foundation/etwlogging/Log.h"
 #include "foundation/text/ProductKey.h"
+#include "suite/include/SuiteMessages.h"
 
 namespace Quenra {
 namespace {
@@ -13,7 +14,6 @@ using namespace Quillet::ContextRetrievalUtilities;
 
 constexpr wchar_t kLogSource[] = L"QuilletImpl";
 
-constexpr wchar_t kEnrolledMessage[] = L"Core.TaviEnrollment.Enrolled";
 constexpr wchar_t kSuccessPayload[] = LR"({"TaviEnrollment":"Success"})";
 constexpr wchar_t kFailurePayload[] = LR"({"TaviEnrollment":"Failure"})";
 
@@ -24,8 +24,8 @@ constexpr struct {
     const wchar_t* name;
     MODULE_STATUS (QuilletImpl::*handler)(const std::shared_ptr<Message>&);
 } kSubscriptions[] = {
-    {L"Core.TaviEnrollment.Enroll", &QuilletImpl::handleTaviEnrollmentMessage},
-    {L"Core.Subscription.SubscriptionUpdated", &QuilletImpl::handleSubscriptionUpdatedMessage},
+    {SuiteMessages::kEnroll, &QuilletImpl::handleTaviEnrollmentMessage},
+    {SuiteMessages::kSubscriptionUpdated, &QuilletImpl::handleSubscriptionUpdatedMessage},
 };
 
 // Only the names count: the values are gathered afresh from their sources.
@@ -126,7 +126,7 @@ int QuilletImpl::_performSubscriptionUpdateReceived(const std::wstring& payload)
 
 void QuilletImpl::announce(bool enrolled)
 {
-    publishMessage(kEnrolledMessage, enrolled ? kSuccessPayload : kFailurePayload, nullptr);
+    publishMessage(SuiteMessages::kEnrolled, enrolled ? kSuccessPayload : kFailurePayload, nullptr);
 }
 
 MODULE_STATUS QuilletImpl::publishMessage(const std::wstring& name, const std::wstring& payload,

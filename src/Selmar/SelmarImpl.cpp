@@ -9,17 +9,17 @@
 #include "foundation/text/Text.h"
 #include "framework/json/Json.h"
 #include "suite/include/SecureRegistry.h"
+#include "suite/include/SuiteMessages.h"
+
+#include <algorithm>
 
 namespace Quenra {
 namespace {
 
 using namespace Faltrix;
+using namespace SuiteMessages;
 
 constexpr wchar_t kLogSource[] = L"SelmarImpl";
-
-constexpr wchar_t kSubscriptionUpdated[] = L"Core.Subscription.SubscriptionUpdated";
-constexpr wchar_t kEnroll[] = L"Core.TaviEnrollment.Enroll";
-constexpr wchar_t kCultureChanged[] = L"PNV.CultureChanged";
 
 constexpr wchar_t kSuiteKey[] = LR"(software\velcor\kvx)";
 constexpr wchar_t kForceValue[] = L"culture_sync_force";
@@ -57,6 +57,14 @@ bool readMember(const Json::Value& root, const std::wstring& payload, const Payl
     }
     printLine(L"no %s in %s", member.printedAs, BlankProductKey(payload));
     return false;
+}
+
+// Only what can be read is compared and rewritten, so a longer value would stay for good and block every later change.
+bool canBeReadBack(const CultureRecord& record)
+{
+    const size_t longest = std::max(
+        {record.culture.size(), record.lcid.size(), record.domain.size(), record.lang.size(), record.sku.size()});
+    return (longest + 1) * sizeof(wchar_t) <= kSecureRegTextBytes;
 }
 
 // Whether the flag was set. It works once: reading it resets it.
@@ -147,6 +155,10 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
     if (record.culture.empty()) {
         printLine(L"empty culture no change in culture");
         return MODULE_STATUS_SUCCESS;
+    }
+    if (!canBeReadBack(record)) {
+        printLine(L"value too long no change in culture");
+        return MODULE_STATUS_UNSUCCESSFUL;
     }
 
     if (!takeForceFlag()) {

@@ -7,6 +7,7 @@
 #include "foundation/text/Convert.h"
 #include "foundation/text/ProductKey.h"
 #include "suite/include/PublicApiSettings.h"
+#include "suite/include/SuiteKeys.h"
 #include "suite/restapi/RestAPICaller.h"
 
 namespace Quenra {
@@ -16,6 +17,10 @@ constexpr wchar_t kFunction[] = L"Quenra::TorvikImpl::getCultureFromBackEnd";
 
 constexpr wchar_t kLookUpTarget[] = L"/lookup/Culturesku?Source=KVX&Clientip=127.0.0.1";
 constexpr int32_t kStatusCodeOk = 200;
+
+// Under SuiteKeys::kProduct. When it is there, it stands in for the service's reply.
+constexpr wchar_t kStoredReplyValue[] = L"culture_lookup_in";
+constexpr wchar_t kSkuValue[] = L"ocsku";
 
 struct QueryParameter {
     const wchar_t* valueName;
@@ -46,7 +51,7 @@ std::wstring percentEncode(std::wstring_view text)
 
 void recordSkuIfMissing()
 {
-    if (hasRegValue(kQueryParamsKeyPath, kSkuValue))
+    if (hasRegValue(SuiteKeys::kQueryParams, kSkuValue))
         return;
 
     Quillet::DataGatherer gatherer(std::make_shared<Quillet::QvRegAPI>(), std::make_shared<Quillet::QvUtilAPI>());
@@ -54,15 +59,15 @@ void recordSkuIfMissing()
     gatherer._getSubscriptionSKUData(sku);
     if (sku.empty())
         LOG(LOG_ERROR, kFunction, L"Failed to read sku from ZYLTA.ini file");
-    else if (!writeRegValue(kQueryParamsKeyPath, kSkuValue, sku))
-        LOG(LOG_ERROR, kFunction, L"Failed to update %s %s", kQueryParamsKeyPath, kSkuValue);
+    else if (!writeRegValue(SuiteKeys::kQueryParams, kSkuValue, sku))
+        LOG(LOG_ERROR, kFunction, L"Failed to update %s %s", SuiteKeys::kQueryParams, kSkuValue);
 }
 
 std::wstring lookUpUrl(const std::wstring& baseUrl)
 {
     std::wstring url = baseUrl + kLookUpTarget;
     for (const auto& [valueName, queryKey] : kQueryParameters) {
-        if (std::wstring value; readRegValue(kQueryParamsKeyPath, valueName, value))
+        if (std::wstring value; readRegValue(SuiteKeys::kQueryParams, valueName, value))
             url += Faltrix::Format(L"&%s=%s", queryKey, percentEncode(value));
         else
             LOG(LOG_INFORMATION, kFunction, L"failed to read culture parameter %s", valueName);
@@ -73,7 +78,7 @@ std::wstring lookUpUrl(const std::wstring& baseUrl)
 // Nothing when there is no service to ask. A request that fails gives an empty text.
 std::optional<std::wstring> fetchReply()
 {
-    if (std::wstring stored; readRegValue(kSuiteKeyPath, kStoredReplyValue, stored))
+    if (std::wstring stored; readRegValue(SuiteKeys::kProduct, kStoredReplyValue, stored))
         return stored;
 
     const std::optional<std::wstring> baseUrl = PublicApiSettings::ReadBaseUrl();
@@ -111,7 +116,7 @@ std::optional<CultureSkuReply> usableReply(const std::wstring& text)
 
 std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
 {
-    if (hasRegValue(kSuiteKeyPath, kCultureLookUpValue)) {
+    if (hasRegValue(SuiteKeys::kProduct, kCultureLookUpValue)) {
         LOG(LOG_INFORMATION, kFunction, L"Culture look up already performed");
         return std::nullopt;
     }
@@ -124,7 +129,7 @@ std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
 
     // An answer ends the look-ups for good, whether or not it leads to a publication.
     const CultureInfo& info = reply->CultureInfo;
-    if (!writeRegValue(kSuiteKeyPath, kCultureLookUpValue, info.Code))
+    if (!writeRegValue(SuiteKeys::kProduct, kCultureLookUpValue, info.Code))
         LOG(LOG_INFORMATION, kFunction, L"update %s with %s", kCultureLookUpValue, info.Code);
 
     if (!reply->SwapCultureSku) {

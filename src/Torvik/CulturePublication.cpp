@@ -1,10 +1,11 @@
 // Asking the subscription service to move the installed products to another culture.
-#include "Torvik/MessageNames.h"
 #include "Torvik/RegistryValues.h"
 #include "Torvik/TorvikImpl.h"
 #include "Torvik/TorvikLog.h"
 #include "framework/json/Json.h"
 #include "suite/include/AppInfoReg.h"
+#include "suite/include/SuiteKeys.h"
+#include "suite/include/SuiteMessages.h"
 #include "suite/subdb/ProductSubscription.h"
 
 namespace Quenra {
@@ -88,11 +89,11 @@ bool TorvikImpl::publishCultureChange(const CultureChange& change)
     LOG(LOG_INFORMATION, kFunction, L"products = %s appids = %s, app_codes = %s", lists.products, lists.appIds,
         lists.appCodes);
 
-    if (!publishMessage(TorvikMessage::kChangeSubscriptionState, provisionList(lists, change), kFunction) ||
-        !writeRegValue(kSuiteKeyPath, kCultureLookUpValue, change.culture))
+    if (!publishMessage(SuiteMessages::kChangeSubscriptionState, provisionList(lists, change), kFunction) ||
+        !writeRegValue(SuiteKeys::kProduct, kCultureLookUpValue, change.culture))
         return false;
 
-    LOG(LOG_NORMAL, kFunction, L"Publish message %s successfully!", TorvikMessage::kChangeSubscriptionState);
+    LOG(LOG_NORMAL, kFunction, L"Publish message %s successfully!", SuiteMessages::kChangeSubscriptionState);
     return true;
 }
 

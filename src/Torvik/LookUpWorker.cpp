@@ -1,7 +1,7 @@
 // The worker thread: it waits for the subscription module, then makes a pass at every interval.
-#include "Torvik/MessageNames.h"
 #include "Torvik/TorvikImpl.h"
 #include "Torvik/TorvikLog.h"
+#include "suite/include/SuiteMessages.h"
 #include "suite/subdb/SubscriptionInfo.h"
 
 namespace Quenra {
@@ -56,15 +56,15 @@ bool TorvikImpl::waitForSubscriptionModule()
     constexpr wchar_t kFunction[] = L"Quenra::TorvikImpl::waitForSubscriptionModule";
 
     for (int attempt = 0; attempt < kStartUpAttempts; ++attempt) {
-        if (!publishMessage(TorvikMessage::kRefreshSubscriptionState, {}, kFunction))
+        if (!publishMessage(SuiteMessages::kRefreshSubscriptionState, {}, kFunction))
             return false;
 
-        LOG(LOG_INFORMATION, kFunction, L"waiting for %s", TorvikMessage::kSubscriptionState);
+        LOG(LOG_INFORMATION, kFunction, L"waiting for %s", SuiteMessages::kSubscriptionState);
         if (subscriptionStateReceived_.waitFor(startUpWait_)) {
-            LOG(LOG_INFORMATION, kFunction, L"received %s message", TorvikMessage::kSubscriptionState);
+            LOG(LOG_INFORMATION, kFunction, L"received %s message", SuiteMessages::kSubscriptionState);
             return true;
         }
-        LOG(LOG_INFORMATION, kFunction, L"failed to wait for %s", TorvikMessage::kSubscriptionState);
+        LOG(LOG_INFORMATION, kFunction, L"failed to wait for %s", SuiteMessages::kSubscriptionState);
     }
     return true;
 }

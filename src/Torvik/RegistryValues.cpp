@@ -3,11 +3,16 @@
 #include "Torvik/TorvikLog.h"
 #include "suite/include/SecureRegistry.h"
 
+#include <new>
+
 namespace Quenra {
 
 bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value)
 {
     const DWORD error = SecureRegReadText(HKEY_LOCAL_MACHINE, keyPath, valueName, value);
+    // Taking this for "absent" would repeat a finished look-up, or record for good the answer to half a question.
+    if (error == ERROR_OUTOFMEMORY)
+        throw std::bad_alloc();
     if (error)
         LOG(LOG_INFORMATION, L"readRegValue", L"Failed on reading %s/%s from registry hr = %x ", keyPath, valueName,
             error);

@@ -5,16 +5,11 @@
 
 namespace Quenra {
 
-inline constexpr wchar_t kSuiteKeyPath[] = L"SOFTWARE\\Velcor\\KVX";
-// The culture that a look-up found. That it is there at all, even empty, means that the look-up is done.
+// Under SuiteKeys::kProduct: the culture that a look-up found. That it is there at all, even empty, means that the
+// look-up is done.
 inline constexpr wchar_t kCultureLookUpValue[] = L"culture_lookup";
-// When it is there, it stands in for the service's reply.
-inline constexpr wchar_t kStoredReplyValue[] = L"culture_lookup_in";
 
-inline constexpr wchar_t kQueryParamsKeyPath[] = L"SOFTWARE\\Velcor\\KVX\\AppInfo\\Substitute\\QueryParams";
-inline constexpr wchar_t kSkuValue[] = L"ocsku";
-
-// False also for a value that is no text or has more than 259 characters.
+// False also for a value that is no text or has more than 259 characters. Running out of memory is an exception.
 bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value);
 bool writeRegValue(const wchar_t* keyPath, const wchar_t* valueName, const std::wstring& value);
 

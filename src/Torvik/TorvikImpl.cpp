@@ -2,12 +2,13 @@
 #include "Torvik/TorvikImpl.h"
 
 #include "Torvik/Json2cpp/include/Json2CppUtils.h"
-#include "Torvik/MessageNames.h"
 #include "Torvik/RegistryValues.h"
 #include "Torvik/TorvikLog.h"
 #include "foundation/text/ProductKey.h"
 #include "framework/message/Message.h"
 #include "suite/include/QvKVXPartnerCustomization.h"
+#include "suite/include/SuiteKeys.h"
+#include "suite/include/SuiteMessages.h"
 #include "suite/include/http/QvHttpSendRequest.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ MODULE_STATUS TorvikImpl::initialize()
     if (!subscribeHandlers())
         return MODULE_STATUS_UNSUCCESSFUL;
 
-    if (hasRegValue(kSuiteKeyPath, kCultureLookUpValue)) {
+    if (hasRegValue(SuiteKeys::kProduct, kCultureLookUpValue)) {
         LOG(LOG_INFORMATION, kInitialize, L"Culture look up already performed");
         return MODULE_STATUS_SUCCESS;
     }
@@ -71,7 +72,7 @@ MODULE_STATUS TorvikImpl::initialize()
             lookUpInterval_);
 
     stopRequested_.clear();
-    workerThread_ = std::thread(&TorvikImpl::lookUpWorker, this);
+    workerThread_.start<&TorvikImpl::lookUpWorker>(*this);
     return MODULE_STATUS_SUCCESS;
 }
 
@@ -84,9 +85,9 @@ MODULE_STATUS TorvikImpl::uninitialize()
 bool TorvikImpl::subscribeHandlers()
 {
     static constexpr std::pair<const wchar_t*, decltype(&TorvikImpl::handleCultureChange)> kHandlers[] = {
-        {TorvikMessage::kCultureChange, &TorvikImpl::handleCultureChange},
-        {TorvikMessage::kCultureLookUp, &TorvikImpl::handleCultureLookUp},
-        {TorvikMessage::kSubscriptionState, &TorvikImpl::handleSubscriptionState},
+        {SuiteMessages::kCultureChange, &TorvikImpl::handleCultureChange},
+        {SuiteMessages::kCultureLookUp, &TorvikImpl::handleCultureLookUp},
+        {SuiteMessages::kSubscriptionState, &TorvikImpl::handleSubscriptionState},
     };
 
     for (const auto& [name, handler] : kHandlers) {
@@ -102,8 +103,7 @@ void TorvikImpl::stopWorker() noexcept
 {
     subscriptionStateReceived_.set();
     stopRequested_.set();
-    if (workerThread_.joinable())
-        workerThread_.join();
+    workerThread_.join();
 }
 
 MODULE_STATUS TorvikImpl::handleCultureChange(const std::shared_ptr<Message>& message)
@@ -141,7 +141,7 @@ MODULE_STATUS TorvikImpl::handleSubscriptionState(const std::shared_ptr<Message>
 {
     subscriptionStateReceived_.set();
     LOG(LOG_INFORMATION, L"Quenra::TorvikImpl::handleSubscriptionState", L"received message %s",
-        TorvikMessage::kSubscriptionState);
+        SuiteMessages::kSubscriptionState);
     return MODULE_STATUS_SUCCESS;
 }
 

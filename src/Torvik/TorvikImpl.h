@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Torvik/WaitableFlag.h"
+#include "foundation/win/Thread.h"
 #include "framework/BaseModule.h"
 
 #include <optional>
-#include <thread>
 
 namespace Quenra {
 
@@ -67,7 +67,7 @@ private:
     int32_t lookUpInterval_ = 3600;
     WaitableFlag subscriptionStateReceived_;
     WaitableFlag stopRequested_;
-    std::thread workerThread_;
+    Faltrix::Thread workerThread_;
 };
 
 } // namespace Quenra

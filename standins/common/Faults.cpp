@@ -2,6 +2,7 @@
 
 #include "foundation/text/Text.h"
 #include "foundation/win/Handles.h"
+#include "foundation/win/LastError.h"
 #include "foundation/win/ScopeExit.h"
 
 #include <array>
@@ -37,6 +38,11 @@ UniqueHandle OpenSection()
 // Mapped at load, so that no leak check sees the handle appear.
 const UniqueHandle g_section = OpenSection();
 const UniqueResource<void*, UnmapViewOfFile> g_view(MapViewOfFile(g_section.get(), FILE_MAP_WRITE, 0, 0, 0));
+
+const struct ThreadSlot {
+    ~ThreadSlot() { TlsFree(index); }
+    DWORD index = TlsAlloc();
+} g_ownWork;
 
 // A spin lock: the system's locks are tied to an address, and each DLL sees the state at another one.
 template <typename Action>
@@ -93,6 +99,22 @@ void Faults::failNumber(unsigned number) noexcept
 std::string Faults::failedCall() const
 {
     return std::string(UpToNul(WithState([](SharedState& state) { return state.plan.failed; })));
+}
+
+OwnWork::OwnWork() noexcept : outer_(TlsGetValue(g_ownWork.index))
+{
+    TlsSetValue(g_ownWork.index, this);
+}
+
+OwnWork::~OwnWork()
+{
+    TlsSetValue(g_ownWork.index, outer_);
+}
+
+bool OwnWork::IsUnderWay() noexcept
+{
+    const LastErrorKeeper keepLastError;
+    return TlsGetValue(g_ownWork.index) != nullptr;
 }
 
 long LiveComObjects() noexcept

@@ -26,6 +26,21 @@ public:
     std::string failedCall() const;
 };
 
+// Marks what a stand-in does on a module's thread, so that a program that fails the module's allocations can leave the
+// stand-in's alone. Unlike the rest, it is seen only within the program or DLL that it is linked into.
+class OwnWork {
+public:
+    OwnWork() noexcept;
+    OwnWork(const OwnWork&) = delete;
+    OwnWork& operator=(const OwnWork&) = delete;
+    ~OwnWork();
+
+    static bool IsUnderWay() noexcept;
+
+private:
+    void* outer_;
+};
+
 // The COM objects of all stand-in servers that are alive, class factories included.
 long LiveComObjects() noexcept;
 void CountComObjects(long change) noexcept;

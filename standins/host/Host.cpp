@@ -1,6 +1,7 @@
 #include "standins/host/Host.h"
 
 #include "framework/ExceptionBarrier.h"
+#include "standins/common/Faults.h"
 
 #include <iterator>
 #include <mutex>
@@ -51,6 +52,7 @@ void Host::setRecording(bool on)
 MODULE_STATUS Host::record(void* host, const MessageHeader* header, const wchar_t* name, const wchar_t* sender,
                            const wchar_t* payload)
 {
+    const OwnWork ownWork;
     Host& self = *static_cast<Host*>(host);
     const std::scoped_lock lock(self.recordLock_);
     self.recorded_.notifyAll();

@@ -3,6 +3,7 @@
 #include "Quillet/TaviPlatform.h"
 #include "foundation/win/Com.h"
 #include "foundation/win/Module.h"
+#include "standins/common/Faults.h"
 #include "standins/machine/Machine.h"
 
 namespace Standin {
@@ -64,6 +65,7 @@ void Platform::beforeStoring(std::function<void()> action)
 
 HRESULT Platform::store(BSTR recordId, BSTR json, short flag) noexcept
 try {
+    const OwnWork ownWork;
     if (beforeStoring_)
         beforeStoring_();
     const std::scoped_lock lock(mutex_);
@@ -75,6 +77,7 @@ try {
 
 HRESULT Platform::lookUp(BSTR recordId, BSTR name, BSTR* value) noexcept
 try {
+    const OwnWork ownWork;
     const std::scoped_lock lock(mutex_);
     if (const auto entry = cache_.find({TextOf(recordId), TextOf(name)}); entry != cache_.end())
         *value = Faltrix::MakeBstr(entry->second).release();

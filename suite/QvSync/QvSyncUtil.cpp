@@ -5,6 +5,7 @@
 #include "suite/QvSync/LogStream.h"
 #include "suite/include/QvUtilLoader.h"
 #include "suite/include/SecureRegistry.h"
+#include "suite/include/SuiteKeys.h"
 
 #include <climits>
 #include <cstdlib>
@@ -34,7 +35,7 @@ std::string ToSingleBytes(std::wstring_view text)
 bool CQvSyncUtil::CanILog()
 {
     DWORD value = 0;
-    if (SecureRegReadNumber(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Velcor\\KVX", L"emitsyncdata", value))
+    if (SecureRegReadNumber(HKEY_LOCAL_MACHINE, SuiteKeys::kProduct, L"emitsyncdata", value))
         return false;
 
     logstream& stream = *logstream::Instance(logstream::Access::CreateIfMissing);

@@ -3,6 +3,7 @@
 #include "foundation/text/Path.h"
 #include "foundation/win/Handles.h"
 #include "suite/include/SecureRegistry.h"
+#include "suite/include/SuiteKeys.h"
 
 #include <shlobj.h>
 
@@ -21,7 +22,7 @@ constexpr DWORD kPlatformFolderBytes = 1040;
 std::optional<std::wstring> ConfiguredOrDefaultFolder()
 {
     std::wstring folder;
-    SecureRegReadText(HKEY_LOCAL_MACHINE, kSuitePlatformKey, kPlatformFolderValue, folder, kPlatformFolderBytes);
+    SecureRegReadText(HKEY_LOCAL_MACHINE, SuiteKeys::kPlatform, kPlatformFolderValue, folder, kPlatformFolderBytes);
     if (!folder.empty())
         return folder;
 

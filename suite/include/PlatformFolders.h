@@ -6,9 +6,6 @@
 #include <optional>
 #include <string>
 
-// In HKEY_LOCAL_MACHINE.
-inline constexpr wchar_t kSuitePlatformKey[] = L"SOFTWARE\\Velcor\\Platform";
-
 // The platform folder in its short form, ending in a backslash. The result is a Win32 code; it is a failure, and the
 // folder empty, when there is no such folder.
 DWORD GetPlatformFolder(std::wstring& folder);

@@ -4,6 +4,7 @@
 #include "foundation/text/Text.h"
 #include "suite/include/QvUtilLoader.h"
 #include "suite/include/SecureRegistry.h"
+#include "suite/include/SuiteKeys.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool CQvKVXPublicApiServiceHelper::InitializeIdentity() noexcept
 bool CQvKVXPublicApiServiceHelper::IsDataEmitEnabled() const noexcept
 {
     DWORD value = 0;
-    const DWORD error = SecureRegReadNumber(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Velcor\\KVX", L"emitkvxpasdata", value);
+    const DWORD error = SecureRegReadNumber(HKEY_LOCAL_MACHINE, SuiteKeys::kProduct, L"emitkvxpasdata", value);
     return error == ERROR_SUCCESS && value == 1;
 }
 

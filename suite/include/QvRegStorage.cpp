@@ -1,65 +1,53 @@
 #include "suite/include/QvRegStorage.h"
 
+#include "foundation/registry/SubKeys.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/Handles.h"
+#include "foundation/win/OutOfMemory.h"
 #include "suite/include/SecureRegistry.h"
-
-#include <new>
 
 using namespace Faltrix;
 
 namespace {
-
-enum class NamesOf { SubKeys, Values };
 
 DWORD FlagsFor(BOOL scrambled)
 {
     return scrambled == TRUE ? kSecureRegScrambled : kSecureRegPlain;
 }
 
-LSTATUS CountNames(HKEY key, NamesOf kind, DWORD& count, DWORD& longest)
+DWORD ListValues(HKEY parent, const wchar_t* subKey, REGSAM access, CQvTORVBaseStorage::Names& names)
 {
-    if (kind == NamesOf::SubKeys)
-        return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr);
-    return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
-                            nullptr, nullptr);
-}
-
-LSTATUS ReadName(HKEY key, NamesOf kind, DWORD index, wchar_t* name, DWORD& length)
-{
-    if (kind == NamesOf::SubKeys)
-        return RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    return RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-}
-
-DWORD ListNames(HKEY parent, const wchar_t* subKey, NamesOf kind, CQvTORVBaseStorage::Names& names) noexcept
-try {
-    if (!parent)
-        return ERROR_BADKEY;
-    names.clear();
-
-    const REGSAM access = KEY_QUERY_VALUE | (kind == NamesOf::SubKeys ? KEY_ENUMERATE_SUB_KEYS : 0);
     UniqueKey key;
     if (const LSTATUS error = RegOpenKeyExW(parent, subKey, 0, access, key.put()))
         return error;
 
     DWORD count = 0;
     DWORD longest = 0;
-    if (const LSTATUS error = CountNames(key.get(), kind, count, longest))
+    if (const LSTATUS error = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                               &longest, nullptr, nullptr, nullptr))
         return error;
 
     std::vector<wchar_t> name(longest + 1);
     for (DWORD index = 0; index < count; ++index) {
         // Another process may have changed the key since it was counted, so a name that fails is passed over.
         DWORD length = longest + 1;
-        if (ReadName(key.get(), kind, index, name.data(), length) == ERROR_SUCCESS)
+        if (RegEnumValueW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
             names.emplace_back(UpToNul(name));
     }
     return ERROR_SUCCESS;
-} catch (const std::bad_alloc&) {
+}
+
+// Replaces `names` with what `list` finds, or with nothing when it fails.
+DWORD ReplaceNames(decltype(&ListSubKeys) list, HKEY parent, const wchar_t* subKey, REGSAM access,
+                   CQvTORVBaseStorage::Names& names)
+{
+    if (!parent)
+        return ERROR_BADKEY;
     names.clear();
-    return ERROR_OUTOFMEMORY;
+    const DWORD error = OrOutOfMemory([&] { return list(parent, subKey, access, names); });
+    if (error)
+        names.clear();
+    return error;
 }
 
 } // namespace
@@ -82,7 +70,7 @@ DWORD CQvRegStorage::CreateSubStorage(const wchar_t* subKey, std::unique_ptr<CQv
 
 DWORD CQvRegStorage::MakeSubStorage(const wchar_t* subKey, IfMissing ifMissing,
                                     std::unique_ptr<CQvTORVBaseStorage>* storage)
-try {
+{
     if (!key_)
         return ERROR_BADKEY;
     if (IsNullOrEmpty(subKey) || !storage)
@@ -97,12 +85,12 @@ try {
     if (error)
         return error;
 
-    auto subStorage = std::make_unique<CQvRegStorage>();
-    subStorage->key_ = key.release();
-    *storage = std::move(subStorage);
-    return ERROR_SUCCESS;
-} catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
+    return OrOutOfMemory([&]() -> DWORD {
+        auto subStorage = std::make_unique<CQvRegStorage>();
+        subStorage->key_ = key.release();
+        *storage = std::move(subStorage);
+        return ERROR_SUCCESS;
+    });
 }
 
 DWORD CQvRegStorage::Close()
@@ -165,10 +153,10 @@ DWORD CQvRegStorage::QueryKeyInfo(const wchar_t* subKey, DWORD* subKeyCount, DWO
 
 DWORD CQvRegStorage::EnumSubKeys(const wchar_t* subKey, Names& names)
 {
-    return ListNames(key_, subKey, NamesOf::SubKeys, names);
+    return ReplaceNames(ListSubKeys, key_, subKey, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, names);
 }
 
 DWORD CQvRegStorage::EnumValues(const wchar_t* subKey, Names& names)
 {
-    return ListNames(key_, subKey, NamesOf::Values, names);
+    return ReplaceNames(ListValues, key_, subKey, KEY_QUERY_VALUE, names);
 }

@@ -3,12 +3,13 @@
 #include "foundation/text/Path.h"
 #include "foundation/trust/TrustedLoading.h"
 #include "foundation/win/Module.h"
+#include "foundation/win/OutOfMemory.h"
 #include "suite/include/PlatformFolders.h"
 #include "suite/include/SecureRegistry.h"
+#include "suite/include/SuiteKeys.h"
 #include "suite/include/UserAdmin.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -35,12 +36,6 @@ constexpr std::array kEntryPointNames = {
 };
 // clang-format on
 
-template <typename Function>
-Function* As(FARPROC entryPoint) noexcept
-{
-    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(entryPoint));
-}
-
 DWORD LoadLibraryIn(const wchar_t* folder, UniqueModule& library)
 {
     const std::wstring program = folder ? std::wstring() : ModulePath(nullptr);
@@ -66,7 +61,7 @@ void RememberFolder(std::wstring folder)
     if (!IsUserAdmin())
         return;
     ShortenPath(folder);
-    SecureRegWriteText(HKEY_LOCAL_MACHINE, kSuitePlatformKey, kRememberedFolderValue, folder);
+    SecureRegWriteText(HKEY_LOCAL_MACHINE, SuiteKeys::kPlatform, kRememberedFolderValue, folder);
 }
 
 } // namespace
@@ -83,12 +78,8 @@ DWORD QvUtilLoader::Initialize()
 DWORD QvUtilLoader::LoadFromFolder(const wchar_t* folder)
 {
     UniqueModule library;
-    try {
-        if (const DWORD error = LoadLibraryIn(folder, library))
-            return error;
-    } catch (const std::bad_alloc&) {
-        return kErrorUnhandledException;
-    }
+    if (const DWORD error = OrOutOfMemory([&] { return LoadLibraryIn(folder, library); }, kErrorUnhandledException))
+        return error;
     entryPoints_ = {};
     library_ = std::move(library);
     return ERROR_SUCCESS;
@@ -110,28 +101,28 @@ FARPROC QvUtilLoader::EntryPoint(std::string_view name) const noexcept
 
 QvUtil::GetMachineIDFunction* QvUtilLoader::QvGetMachineID() const noexcept
 {
-    return As<QvUtil::GetMachineIDFunction>(EntryPoint("QvGetMachineID"));
+    return FunctionCast<QvUtil::GetMachineIDFunction*>(EntryPoint("QvGetMachineID"));
 }
 
 QvUtil::GetApplicationDataDirectoryFunction* QvUtilLoader::QvGetApplicationDataDirectory() const noexcept
 {
-    return As<QvUtil::GetApplicationDataDirectoryFunction>(EntryPoint("QvGetApplicationDataDirectory"));
+    return FunctionCast<QvUtil::GetApplicationDataDirectoryFunction*>(EntryPoint("QvGetApplicationDataDirectory"));
 }
 
 QvUtil::CreateTaskFunction* QvUtilLoader::QvCreateTask() const noexcept
 {
-    return As<QvUtil::CreateTaskFunction>(EntryPoint("QvCreateTask"));
+    return FunctionCast<QvUtil::CreateTaskFunction*>(EntryPoint("QvCreateTask"));
 }
 
 QvUtil::DeleteTaskFunction* QvUtilLoader::QvDeleteTask() const noexcept
 {
-    return As<QvUtil::DeleteTaskFunction>(EntryPoint("QvDeleteTask"));
+    return FunctionCast<QvUtil::DeleteTaskFunction*>(EntryPoint("QvDeleteTask"));
 }
 
 bool QvUtilLoader::LoadFromRememberedFolder()
 {
     std::wstring folder;
-    SecureRegReadText(HKEY_LOCAL_MACHINE, kSuitePlatformKey, kRememberedFolderValue, folder);
+    SecureRegReadText(HKEY_LOCAL_MACHINE, SuiteKeys::kPlatform, kRememberedFolderValue, folder);
     return !folder.empty() && LoadFromFolder(folder.c_str()) == ERROR_SUCCESS;
 }
 

@@ -5,9 +5,9 @@
 #include "foundation/text/Convert.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/Handles.h"
+#include "foundation/win/OutOfMemory.h"
 
 #include <cstring>
-#include <new>
 
 using namespace Faltrix;
 
@@ -18,11 +18,9 @@ constexpr UINT kCodePage = CP_THREAD_ACP;
 // Gives the outcome of an operation in the codes that the store's callers know.
 template <typename Operation>
 DWORD ResultOf(Operation operation) noexcept
-try {
-    const DWORD result = operation();
+{
+    const DWORD result = OrOutOfMemory(operation);
     return result == ERROR_INSUFFICIENT_BUFFER ? ERROR_MORE_DATA : result;
-} catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
 }
 
 std::string Narrow(const wchar_t* name)
@@ -68,8 +66,7 @@ DWORD WritePlain(HKEY key, const wchar_t* valueName, DWORD type, const void* dat
 void ShareIfAsked(HKEY key, bool created, DWORD flags) noexcept
 {
     if ((flags & kSecureRegShareTree) || (created && (flags & kSecureRegShareNewKey)))
-        ResultOf(
-            [&] { return GrantEveryoneReadAccess(key, created ? SubKeyAccess::Unchanged : SubKeyAccess::Granted); });
+        GrantEveryoneReadAccess(key, created ? SubKeyAccess::Unchanged : SubKeyAccess::Granted);
 }
 
 DWORD ReadOfType(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD wanted, void* data, DWORD& size,
@@ -133,6 +130,15 @@ DWORD SecureRegReadText(HKEY root, const wchar_t* subKey, const wchar_t* valueNa
         text = UpToNul(buffer);
         return ERROR_SUCCESS;
     });
+}
+
+DWORD SecureRegReadLongText(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& text,
+                            DWORD flags) noexcept
+{
+    DWORD bytes = 0;
+    if (const DWORD error = ReadOfType(root, subKey, valueName, REG_SZ, nullptr, bytes, flags))
+        return error;
+    return SecureRegReadText(root, subKey, valueName, text, bytes, flags);
 }
 
 DWORD SecureRegReadNumber(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD& number,

@@ -36,6 +36,9 @@ DWORD SecureRegDeleteValue(HKEY root, const wchar_t* subKey, const wchar_t* valu
 // ERROR_UNSUPPORTED_TYPE; a text that with its NUL takes more than `bufferBytes` is ERROR_MORE_DATA.
 DWORD SecureRegReadText(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& text,
                         DWORD bufferBytes = kSecureRegTextBytes, DWORD flags = kSecureRegPlain) noexcept;
+// For a text that has no limit of its own.
+DWORD SecureRegReadLongText(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& text,
+                            DWORD flags = kSecureRegPlain) noexcept;
 DWORD SecureRegReadNumber(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD& number,
                           DWORD flags = kSecureRegPlain) noexcept;
 

@@ -6,9 +6,13 @@
 #include "foundation/text/Text.h"
 #include "suite/QvSync/QvSyncUtil.h"
 #include "suite/include/QvKVXPublicApiServiceHelper.h"
+#include "suite/include/http/HttpBody.h"
 #include "suite/include/http/QvHttpSendRequest.h"
 
 #include <wininet.h>
+
+#include <array>
+#include <ctime>
 
 namespace {
 
@@ -29,27 +33,13 @@ std::wstring SignedHeaders()
     return headers;
 }
 
-// The bytes that the body is said to have, or 0. The length of a compressed body says nothing about what is read.
-DWORD StatedLength(IQvHttpResponse& response)
-{
-    std::array<wchar_t, 64> encoding{};
-    DWORD size = sizeof(encoding);
-    if (response.QueryInfo(HTTP_QUERY_CONTENT_ENCODING, encoding.data(), &size, nullptr) &&
-        !Faltrix::EqualsIgnoreCase(Faltrix::UpToNul(encoding), L"identity"))
-        return 0;
-
-    DWORD length = 0;
-    return response.GetContentLength(&length) == ERROR_SUCCESS ? length : 0;
-}
-
-// False for a body that is too long or incomplete. The transport itself reports one that was cut short as ended.
+// False for a body that is too long or incomplete.
 bool ReadBody(IQvHttpResponse& response, std::string& body)
 {
-    const DWORD statedLength = StatedLength(response);
     std::array<char, 4096> piece;
     for (DWORD count = 0; response.ReadData(piece.data(), piece.size(), &count);) {
         if (count == 0)
-            return body.size() >= statedLength;
+            return !IsBodyCutShort(response, body.size());
         if (body.size() + count > RestAPICallerGet::kMaxReplyBytes)
             return false;
         body.append(piece.data(), count);

@@ -2,11 +2,29 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <span>
 
 namespace Testing {
+
+namespace {
+
+size_t BytesInUse(HANDLE heap)
+{
+    size_t bytes = 0;
+    HeapLock(heap);
+    for (PROCESS_HEAP_ENTRY entry{}; HeapWalk(heap, &entry);) {
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+            bytes += entry.cbData;
+    }
+    HeapUnlock(heap);
+    return bytes;
+}
+
+} // namespace
 
 size_t HeapBytesInUse()
 {
@@ -14,15 +32,14 @@ size_t HeapBytesInUse()
     const size_t count = std::min<size_t>(GetProcessHeaps(heaps.size(), heaps.data()), heaps.size());
 
     size_t bytes = 0;
-    for (const HANDLE heap : std::span(heaps.data(), count)) {
-        HeapLock(heap);
-        for (PROCESS_HEAP_ENTRY entry{}; HeapWalk(heap, &entry);) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                bytes += entry.cbData;
-        }
-        HeapUnlock(heap);
-    }
+    for (const HANDLE heap : std::span(heaps.data(), count))
+        bytes += BytesInUse(heap);
     return bytes;
+}
+
+size_t MallocBytesInUse()
+{
+    return BytesInUse(reinterpret_cast<HANDLE>(_get_heap_handle()));
 }
 
 size_t OpenHandleCount()

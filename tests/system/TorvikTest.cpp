@@ -190,9 +190,11 @@ TEST_F(Torvik, WaitingWorkerSleepsInOnePieceAndWakesAtOnce)
         EXPECT_THAT(sleeps.waitForSleeps(++seen).back(), timeout);
         ASSERT_THAT(sleeps.waitForSleeps(seen + 1, 100ms), SizeIs(seen));
 
-        const auto start = std::chrono::steady_clock::now();
+        // The call ends that very sleep, and nobody begins another. How long it takes is the benchmark's to say.
+        const size_t wakeUps = sleeps.wakeUps();
         EXPECT_EQ(module.uninitialize(), MODULE_STATUS_SUCCESS);
-        EXPECT_LT((std::chrono::steady_clock::now() - start) / 1ms, 50);
+        EXPECT_EQ(sleeps.wakeUps(), wakeUps + 1);
+        EXPECT_THAT(sleeps.waitForSleeps(0), SizeIs(seen));
         module.shutDown();
         seen = sleeps.waitForSleeps(0).size();
     }

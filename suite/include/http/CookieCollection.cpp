@@ -1,7 +1,7 @@
 #include "suite/include/http/CookieCollection.h"
 
+#include "foundation/registry/SubKeys.h"
 #include "foundation/text/Text.h"
-#include "foundation/win/Handles.h"
 #include "suite/include/SecureRegistry.h"
 #include "suite/include/http/HttpTransport.h"
 
@@ -80,25 +80,12 @@ std::optional<Moment> ParseCookieDate(std::wstring_view text)
                   number(23)};
 }
 
-DWORD ListSubKeys(const std::wstring& path, std::vector<std::wstring>& names)
-{
-    UniqueKey key;
-    if (const LSTATUS error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()))
-        return error;
-    std::array<wchar_t, MAX_PATH> name;
-    for (DWORD index = 0; RegEnumKeyW(key.get(), index, name.data(), name.size()) == ERROR_SUCCESS; ++index)
-        names.emplace_back(UpToNul(name));
-    return ERROR_SUCCESS;
-}
-
 // Nothing for a record that lacks a value: its writer was cut off.
 std::optional<CookieRecord> ReadRecord(const std::wstring& key)
 {
     CookieRecord record;
     for (const auto& [name, member] : kStoredValues) {
-        DWORD bytes = 0;
-        if (SecureRegReadValue(HKEY_LOCAL_MACHINE, key.c_str(), name, nullptr, nullptr, &bytes, kSecureRegScrambled) ||
-            SecureRegReadText(HKEY_LOCAL_MACHINE, key.c_str(), name, record.*member, bytes, kSecureRegScrambled))
+        if (SecureRegReadLongText(HKEY_LOCAL_MACHINE, key.c_str(), name, record.*member, kSecureRegScrambled))
             return std::nullopt;
     }
     return record;
@@ -127,7 +114,7 @@ DWORD WriteRecord(const std::wstring& domainKey, const CookieRecord& record)
 void cookieCollection::read()
 {
     std::vector<std::wstring> domains;
-    if (const DWORD error = ListSubKeys(hive_, domains))
+    if (const DWORD error = ListSubKeys(HKEY_LOCAL_MACHINE, hive_.c_str(), KEY_READ, domains))
         LOG(LOG_ERROR, L"cookieCollection::read", L"Unable to open key HKLM//%s Error %ld", hive_, error);
 
     for (const std::wstring& domain : domains) {
@@ -135,7 +122,7 @@ void cookieCollection::read()
             continue;
         const std::wstring domainKey = hive_ + L'\\' + domain;
         std::vector<std::wstring> numbers;
-        ListSubKeys(domainKey, numbers);
+        ListSubKeys(HKEY_LOCAL_MACHINE, domainKey.c_str(), KEY_READ, numbers);
         std::ranges::sort(numbers, {}, LeadingNumber);
         for (const std::wstring& number : numbers) {
             if (auto record = ReadRecord(domainKey + L'\\' + number))

@@ -69,3 +69,7 @@ struct HttpTransport {
     // Reads the header number `index` of its kind, of any length.
     DWORD QueryText(void* request, DWORD level, DWORD index, std::wstring& text) const;
 };
+
+extern const HttpTransport kWinInet;
+// Its functions may be called once WinHTTP is bound.
+extern const HttpTransport kWinHttp;

@@ -16,7 +16,7 @@ public:
 
     // As HttpQueryInfoW. The HTTP_QUERY_ levels hold for both transports.
     virtual BOOL QueryInfo(DWORD infoLevel, void* buffer, DWORD* bytes, DWORD* index) noexcept = 0;
-    // As InternetReadFile: the decoded body, whose end is a read of 0 bytes. A body that is cut short may end so too.
+    // As InternetReadFile: the decoded body, whose end is a read of 0 bytes. IsBodyCutShort tells whether it was whole.
     virtual BOOL ReadData(void* buffer, DWORD bytesToRead, DWORD* bytesRead) noexcept = 0;
     // Writes what is left of the body to a new file.
     virtual DWORD Save(const wchar_t* fileName) noexcept = 0;

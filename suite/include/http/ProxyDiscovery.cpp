@@ -2,6 +2,7 @@
 
 #include "foundation/win/Handles.h"
 #include "suite/include/SecureRegistry.h"
+#include "suite/include/SuiteKeys.h"
 
 using namespace Faltrix;
 
@@ -10,7 +11,6 @@ namespace {
 constexpr const wchar_t* kLogSource = kWinHttpLogSource;
 
 constexpr wchar_t kSuiteProxyKey[] = L"SOFTWARE\\Velcor\\KVX\\Update\\WinHTTP";
-constexpr wchar_t kSuiteSettingsKey[] = L"SOFTWARE\\Velcor\\KVX\\Settings";
 constexpr wchar_t kInternetSettingsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr wchar_t kDetectionValue[] = L"APCheck";
 
@@ -18,9 +18,7 @@ constexpr wchar_t kDetectionValue[] = L"APCheck";
 std::wstring ReadSuiteList(const wchar_t* name)
 {
     std::wstring list;
-    DWORD bytes = 0;
-    if (!SecureRegReadValue(HKEY_LOCAL_MACHINE, kSuiteProxyKey, name, nullptr, nullptr, &bytes, kSecureRegPlain))
-        SecureRegReadText(HKEY_LOCAL_MACHINE, kSuiteProxyKey, name, list, bytes);
+    SecureRegReadLongText(HKEY_LOCAL_MACHINE, kSuiteProxyKey, name, list);
     return list;
 }
 
@@ -38,7 +36,7 @@ std::wstring ReadScriptUrl()
 bool IsDetectionAllowed() noexcept
 {
     DWORD allowed = 0;
-    SecureRegReadNumber(HKEY_LOCAL_MACHINE, kSuiteSettingsKey, kDetectionValue, allowed);
+    SecureRegReadNumber(HKEY_LOCAL_MACHINE, SuiteKeys::kSettings, kDetectionValue, allowed);
     return allowed == 1;
 }
 
@@ -132,7 +130,7 @@ DWORD ProxyDiscovery::DetectAutomatically()
     if (error) {
         LOG(LOG_ERROR, kHandleProxy, L"Auto proxy discovery failed with error %ld", error);
         // Detection that finds nothing takes many seconds, which later processes are spared.
-        SecureRegDeleteValue(HKEY_LOCAL_MACHINE, kSuiteSettingsKey, kDetectionValue);
+        SecureRegDeleteValue(HKEY_LOCAL_MACHINE, SuiteKeys::kSettings, kDetectionValue);
     }
     return error;
 }

@@ -1,5 +1,7 @@
 #include "suite/include/http/QvHttp.h"
 
+#include "suite/include/http/QvHttpResponse.h"
+
 #include <BuildSettings.h>
 
 #include <wininet.h>
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr const wchar_t* kLogSource = kWinInetLogSource;
+
+} // namespace
 
 const HttpTransport kWinInet = {
     .logSource = kLogSource,
@@ -27,8 +31,6 @@ const HttpTransport kWinInet = {
     .setOption = InternetSetOptionW,
     .close = InternetCloseHandle,
 };
-
-} // namespace
 
 HttpSessionCache WinInetcache;
 
@@ -69,6 +71,11 @@ DWORD CQvHttp::CrackUrl(const wchar_t* url, HttpTarget& target)
 bool CQvHttp::AcceptAnswer(const Request&, void*, DWORD status)
 {
     return status == HTTP_STATUS_OK || status == HTTP_STATUS_DENIED;
+}
+
+DWORD CQvHttp::CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept
+{
+    return CreateHttpResponse<CQvHttpResponse>(std::move(handle), this, response);
 }
 
 DWORD CQvHttp::_Init(Request& request)

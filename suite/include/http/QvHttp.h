@@ -15,6 +15,7 @@ private:
     DWORD Transmit(Request& request, HttpHandle& handle) override;
     DWORD CrackUrl(const wchar_t* url, HttpTarget& target) override;
     bool AcceptAnswer(const Request& request, void* handle, DWORD status) override;
+    DWORD CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept override;
 
     DWORD _Init(Request& request);
     DWORD OpenSession(const HttpServer& server, CacheSessionEntry& entry) const;

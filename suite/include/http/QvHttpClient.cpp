@@ -1,7 +1,6 @@
 #include "suite/include/http/QvHttpClient.h"
 
 #include "foundation/text/Text.h"
-#include "suite/include/http/QvHttpResponse.h"
 #include "suite/include/http/QvHttpSwitches.h"
 #include "suite/include/http/UrlTrust.h"
 
@@ -71,7 +70,7 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
             if (const DWORD error = _GetRedirectedUrl(handle.get(), request.url))
                 return SendFailed(L"_GetRedirectedUrl", error);
         } else if (AcceptAnswer(request, handle.get(), status)) {
-            return CQvHttpResponse::Create(transport_, std::move(handle), this, response);
+            return CreateResponse(std::move(handle), response);
         } else {
             LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s dwStatus %lu", transport_.query.name, status);
             return giveUp(ERROR_HTTP_INVALID_SERVER_RESPONSE);
@@ -109,12 +108,18 @@ DWORD CQvHttpClient::CheckTarget(const std::wstring& url, const HttpTarget& targ
     if (url.size() > kMaxUrlLength || host.empty() || host.size() > kMaxHostLength ||
         target.path.size() > kMaxPathLength)
         return ERROR_INTERNET_INVALID_URL;
+    return IsAspTrustSwitchOn() ? CheckAspPage(url, target.path) : ERROR_SUCCESS;
+}
 
-    if (IsAspTrustSwitchOn() && IsAspPage(target.path) && !IsUrlTrusted(url.c_str())) {
-        LOG_CLIENT(transport_, LOG_ERROR, kInit, L"url is asp and not trusted %s", url);
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+DWORD CQvHttpClient::CheckAspPage(const std::wstring& url, const std::wstring& path) const noexcept
+try {
+    if (!IsAspPage(path) || IsUrlTrusted(url.c_str()))
+        return ERROR_SUCCESS;
+    LOG_CLIENT(transport_, LOG_ERROR, kInit, L"url is asp and not trusted %s", url);
+    return ERROR_ACCESS_DENIED;
+} catch (const std::bad_alloc&) {
+    LOG_CLIENT(transport_, LOG_ERROR, kInit, L"_wcsdup returned error %ld", ERROR_OUTOFMEMORY);
+    return ERROR_OUTOFMEMORY;
 }
 
 DWORD CQvHttpClient::BorrowSession(const HttpServer& server, const std::function<DWORD(CacheSessionEntry&)>& open)

@@ -43,6 +43,7 @@ protected:
     virtual DWORD CrackUrl(const wchar_t* url, HttpTarget& target) = 0;
     // Whether the caller gets an answer of this status, which is no redirect.
     virtual bool AcceptAnswer(const Request& request, void* handle, DWORD status) = 0;
+    virtual DWORD CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept = 0;
     // Replaces `url` with the one that the answer points to.
     virtual DWORD _GetRedirectedUrl(void* handle, std::wstring& url);
 
@@ -63,6 +64,7 @@ protected:
 
 private:
     DWORD CheckTarget(const std::wstring& url, const HttpTarget& target) const;
+    DWORD CheckAspPage(const std::wstring& url, const std::wstring& path) const noexcept;
 
     const HttpTransport& transport_;
     HttpSessionCache& cache_;

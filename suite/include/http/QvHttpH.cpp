@@ -2,6 +2,7 @@
 
 #include "suite/include/SecureRegistry.h"
 #include "suite/include/http/ProxyDiscovery.h"
+#include "suite/include/http/QvHttpHResponse.h"
 #include "suite/include/http/RequestCookies.h"
 #include "suite/include/http/WinHttpApi.h"
 #include "suite/include/http/WinHttpBinding.h"
@@ -116,6 +117,11 @@ bool CQvHttpH::AcceptAnswer(const Request& request, void* handle, DWORD status)
         return false;
     KeepAnswerCookies(handle, request.url, cookies_);
     return true;
+}
+
+DWORD CQvHttpH::CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept
+{
+    return CreateHttpResponse<CQvHttpHResponse>(std::move(handle), this, response);
 }
 
 DWORD CQvHttpH::_GetRedirectedUrl(void* handle, std::wstring& url)

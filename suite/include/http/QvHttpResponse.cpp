@@ -2,6 +2,7 @@
 
 #include "foundation/text/Convert.h"
 #include "foundation/win/Handles.h"
+#include "suite/include/http/HttpBody.h"
 
 #include <wininet.h>
 
@@ -32,18 +33,7 @@ std::optional<std::array<DWORD, 3>> ParseRange(const std::string& text)
 
 } // namespace
 
-DWORD CQvHttpResponse::Create(const HttpTransport& transport, HttpHandle request, CQvHttpRefCount* client,
-                              IQvHttpResponse** response) noexcept
-try {
-    if (!request || !client || !response)
-        return ERROR_INVALID_PARAMETER;
-    *response = MakeQvHttpRef<CQvHttpResponse>(transport, std::move(request), client).Detach();
-    return ERROR_SUCCESS;
-} catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
-}
-
-CQvHttpResponse::CQvHttpResponse(const HttpTransport& transport, HttpHandle request, CQvHttpRefCount* client)
+CQvHttpResponse::CQvHttpResponse(HttpHandle request, CQvHttpRefCount* client, const HttpTransport& transport)
     : transport_(transport), client_(client), request_(std::move(request))
 {
     ETWLogging::SetLoggingIdentity(nullptr, nullptr, nullptr, nullptr, 0);
@@ -189,7 +179,8 @@ DWORD CQvHttpResponse::CopyBodyTo(HANDLE file)
         if (!ReadData(buffer.data(), kSaveBufferBytes, &read))
             return failed(transport_.read.name, LastFailure());
         if (read == 0)
-            return IsBodyCutShort() ? failed(transport_.read.name, ERROR_READ_FAULT) : ERROR_SUCCESS;
+            return IsBodyCutShort(*this, bodyBytesRead_) ? failed(transport_.read.name, ERROR_READ_FAULT)
+                                                         : ERROR_SUCCESS;
 
         DWORD written = 0;
         if (!WriteFile(file, buffer.data(), read, &written, nullptr))
@@ -197,15 +188,4 @@ DWORD CQvHttpResponse::CopyBodyTo(HANDLE file)
         if (written < read)
             return ERROR_WRITE_FAULT;
     }
-}
-
-// The stacks report a connection that closes early as the end of the body.
-bool CQvHttpResponse::IsBodyCutShort() noexcept
-{
-    DWORD bytes = 0;
-    const bool encoded = QueryInfo(HTTP_QUERY_CONTENT_ENCODING, nullptr, &bytes, nullptr) ||
-                         GetLastError() != ERROR_HTTP_HEADER_NOT_FOUND;
-    DWORD stated = 0;
-    return !encoded && transport_.QueryNumber(request_.get(), HTTP_QUERY_CONTENT_LENGTH, stated) == ERROR_SUCCESS &&
-           bodyBytesRead_ < stated;
 }

@@ -1,19 +1,16 @@
-// The response of either client: a request handle of its transport, and a reference to the client whose connection the
-// request is on. Used by one thread at a time.
+// The answer to a request: the request's handle, and a reference to the client whose connection it is on. Used by one
+// thread at a time.
 #pragma once
 
+#include "foundation/win/OutOfMemory.h"
 #include "suite/include/http/HttpTransport.h"
 #include "suite/include/http/IQvHttpResponse.h"
 
 #include <cstdint>
 
-class CQvHttpResponse final : public IQvHttpResponse {
+class CQvHttpResponse : public IQvHttpResponse {
 public:
-    // Takes the request over, also when it fails. Returns a Win32 error code.
-    static DWORD Create(const HttpTransport& transport, HttpHandle request, CQvHttpRefCount* client,
-                        IQvHttpResponse** response) noexcept;
-
-    CQvHttpResponse(const HttpTransport& transport, HttpHandle request, CQvHttpRefCount* client);
+    CQvHttpResponse(HttpHandle request, CQvHttpRefCount* client, const HttpTransport& transport = kWinInet);
     ~CQvHttpResponse() override;
 
     DWORD GetHTTPStatus(DWORD* status) noexcept override;
@@ -31,10 +28,21 @@ private:
     DWORD QueryHeader(const wchar_t* method, DWORD level, void* buffer, DWORD* bytes) noexcept;
     DWORD LogQueryResult(const wchar_t* method, DWORD error) const noexcept;
     DWORD CopyBodyTo(HANDLE file);
-    bool IsBodyCutShort() noexcept;
 
     const HttpTransport& transport_;
     QvHttpRef<CQvHttpRefCount> client_;
     HttpHandle request_;
     uint64_t bodyBytesRead_ = 0;
 };
+
+// Takes the request over, also when it fails. Returns a Win32 error code.
+template <typename Response>
+DWORD CreateHttpResponse(HttpHandle request, CQvHttpRefCount* client, IQvHttpResponse** response) noexcept
+{
+    if (!request || !client || !response)
+        return ERROR_INVALID_PARAMETER;
+    return Faltrix::OrOutOfMemory([&]() -> DWORD {
+        *response = MakeQvHttpRef<Response>(std::move(request), client).Detach();
+        return ERROR_SUCCESS;
+    });
+}

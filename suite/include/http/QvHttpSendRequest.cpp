@@ -2,6 +2,7 @@
 
 #include "foundation/text/Convert.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/OutOfMemory.h"
 #include "suite/include/http/QvHttp.h"
 #include "suite/include/http/QvHttpH.h"
 #include "suite/include/http/QvHttpRequestData.h"
@@ -39,7 +40,7 @@ DWORD Post(const wchar_t* url, const wchar_t* headers, const CQvHttpRequestData&
 template <typename Client>
 DWORD QvHttpTSendRequest(const wchar_t* url, const wchar_t* headers, [[maybe_unused]] const CQvHttpRequestData* data,
                          IQvHttpResponse** response) noexcept
-try {
+{
     if (IsNullOrEmpty(url) || !response)
         return ERROR_INVALID_PARAMETER;
     *response = nullptr;
@@ -48,11 +49,9 @@ try {
         if (!IsWinHttpBound())
             return ERROR_FUNCTION_NOT_CALLED;
         if (data)
-            return Post(url, headers, *data, response);
+            return OrOutOfMemory([&] { return Post(url, headers, *data, response); });
     }
-    return MakeQvHttpRef<Client>()->SendRequest(url, nullptr, headers, {}, response);
-} catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
+    return OrOutOfMemory([&] { return MakeQvHttpRef<Client>()->SendRequest(url, nullptr, headers, {}, response); });
 }
 
 template DWORD QvHttpTSendRequest<CQvHttp>(const wchar_t*, const wchar_t*, const CQvHttpRequestData*,

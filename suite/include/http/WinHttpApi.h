@@ -29,6 +29,3 @@ struct WinHttpApi {
 
 // Every entry is null until all of them are bound.
 extern WinHttpApi winHttp;
-
-// The shared code's view of the same entry points.
-extern const HttpTransport kWinHttp;

@@ -1,9 +1,9 @@
 #include "foundation/etwlogging/ETWLogging.h"
 
 #include "foundation/etwlogging/DottedVersion.h"
-#include "foundation/registry/ObfuscatedRegKey.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/etwlogging/TraceController.h"
+#include "tests/support/ScrambledText.h"
 
 #include <gmock/gmock.h>
 
@@ -15,6 +15,7 @@ using namespace std::string_literals;
 using ETWLogging::internal::ETWAppProperties;
 using Standin::SetNumber;
 using Testing::GuidText;
+using Testing::SetScrambledText;
 using Testing::TraceController;
 
 constexpr TRACEHANDLE kSession = 0x1111'0000'0001;
@@ -232,17 +233,10 @@ const struct {
 };
 const std::wstring kAppKey = L"SOFTWARE\\Velcor.logging\\App";
 
-void SetScrambled(const std::wstring& path, const wchar_t* name, const wchar_t* text)
-{
-    Faltrix::CObfuscatedRegKey key;
-    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, path.c_str()), 0u);
-    ASSERT_EQ(key.SetStringValue(name, text), 0u);
-}
-
 void ConfigureApp()
 {
     for (const auto& value : kRequiredValues)
-        SetScrambled(kAppKey + value.subKey, value.name, value.text);
+        SetScrambledText(kAppKey + value.subKey, value.name, value.text);
 }
 
 TEST_F(EtwLogger, UsesAConfiguredApplicationsProviderAndOverrides)
@@ -283,7 +277,7 @@ TEST(EtwAppProperties, AreBuiltInOnlyForTheDefaultApplicationWithoutAKey)
 TEST(EtwAppProperties, ComeFromTheRegistryWhenAllFiveValuesAreScrambled)
 {
     ConfigureApp();
-    SetScrambled(kAppKey, L"ETL Path", L"\\Traces");
+    SetScrambledText(kAppKey, L"ETL Path", L"\\Traces");
     Standin::SetText(kAppKey, L"Log Path", L"\\Plain");
     ETWAppProperties properties;
     ASSERT_TRUE(properties.Initialize(L"App"));

@@ -61,6 +61,15 @@ TEST_F(IniReader, SeesOnlyScrambledValuesWhenAskedTo)
     EXPECT_EQ(number, 12);
 }
 
+TEST_F(IniReader, TheBaseReaderWritesPlainTextOverTheOldValue)
+{
+    CObfuscatedIniReader reader = load("[A]\r\nk=old\r\n", false);
+    EXPECT_TRUE(reader.CBaseIniReader::WriteString(L"A", L"k", L"new"));
+    EXPECT_EQ(Standin::ReadFileBytes(path), "[A]\r\nk=new\r\n");
+    EXPECT_TRUE(reader.GetString(L"A", L"k", text));
+    EXPECT_EQ(text, L"new");
+}
+
 TEST_F(IniReader, LeavesADamagedValuePlain)
 {
     const std::pair<std::string, std::string> damages[] = {{"Name=8E", "Name=8F"},

@@ -57,6 +57,23 @@ TEST(ObfuscationCipher, DecodesWhatItEncodedForAnyNumberOfRounds)
     }
 }
 
+TEST(Md5Digest, IsThatOfRfc1321AndNeedsDataAndSixteenBytes)
+{
+    const Bytes abc = {'a', 'b', 'c'};
+    Bytes digest(16);
+    EXPECT_EQ(ComputeMd5Digest(abc, digest), 0);
+    EXPECT_EQ(digest, FromHex("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(VerifyMd5Digest(abc, digest), 0);
+    EXPECT_EQ(VerifyMd5Digest(kPlaintext, digest), -1);
+
+    EXPECT_EQ(VerifyMd5Digest({}, FromHex("d41d8cd98f00b204e9800998ecf8427e")), -1);
+    for (const size_t size : {17, 15, 0}) {
+        digest.resize(size);
+        EXPECT_EQ(VerifyMd5Digest(abc, digest), -1) << size;
+        EXPECT_EQ(ComputeMd5Digest(abc, digest), -1) << size;
+    }
+}
+
 TEST(ValueScrambler, RefusesEveryAlteredOrShortenedBlob)
 {
     for (size_t at = 0; at < kTextBlob.size(); ++at) {

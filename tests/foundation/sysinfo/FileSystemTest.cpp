@@ -1,6 +1,7 @@
 #include "foundation/sysinfo/FileSystem.h"
 
-#include "foundation/win/Handles.h"
+#include "foundation/text/Text.h"
+#include "foundation/win/Module.h"
 #include "standins/machine/Machine.h"
 #include "tests/support/TempFolder.h"
 
@@ -68,6 +69,24 @@ TEST_F(FileSystem, DeletesWhatItCanAndSaysWhenThatWasNotAll)
     busy.reset();
     EXPECT_TRUE(RemoveDirectoryTree(folder.path().c_str()));
     EXPECT_FALSE(DirectoryExists(folder.path().c_str()));
+}
+
+TEST_F(FileSystem, SplitsAModulesPathAndLoadsFromTheSystemFolderAlone)
+{
+    const std::wstring planted = folder / L"cabinet.dll";
+    WriteFileBytes(planted, Standin::ReadFileBytes(Standin::StagedFile(L"QvRtMui.dll")));
+    const UniqueModule library = LoadSystemLibrary(planted.c_str());
+    ASSERT_TRUE(library);
+
+    std::wstring place;
+    std::wstring name;
+    EXPECT_TRUE(SplitModulePath(library.get(), place, true, name));
+    EXPECT_EQ(ToLowerAscii(place), L"c:\\windows\\system32\\");
+    EXPECT_EQ(name, L"cabinet.dll");
+    EXPECT_TRUE(SplitModulePath(library.get(), place, false, name));
+    EXPECT_EQ(ToLowerAscii(place), L"c:\\windows\\system32");
+
+    EXPECT_FALSE(LoadSystemLibrary(Standin::StagedFile(L"QvRtMui.dll").c_str()));
 }
 
 // Wine cannot remove a link to a folder that is not empty, so the results are not looked at.

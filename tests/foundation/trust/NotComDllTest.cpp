@@ -1,13 +1,11 @@
 #include "foundation/trust/NotComDll.h"
 
 #include "foundation/win/Module.h"
-#include "foundation/win/ScopeExit.h"
 #include "standins/kovalta/Kovalta.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
-
-#include <filesystem>
+#include "tests/support/CurrentDirectoryScope.h"
 
 namespace {
 
@@ -63,8 +61,7 @@ TEST(NotComDll, UsesTheCurrentDirectoryWithoutAnInstallFolder)
 {
     const TempFolder folder;
     InstallFile(SignedProbe(), folder.path());
-    const ScopeExit restore([saved = std::filesystem::current_path()] { SetCurrentDirectoryW(saved.c_str()); });
-    std::filesystem::current_path(folder.path());
+    const CurrentDirectoryScope current(folder.path());
     EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
 }
 

@@ -57,6 +57,23 @@ std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& 
     return WriteFlipped(bytes, bytes.size() - 100, copy);
 }
 
+std::string StoredCabinet(const std::string& content, WORD attributes, bool continued)
+{
+    const auto number = [](uint64_t value, size_t size) { return std::string(reinterpret_cast<char*>(&value), size); };
+    const std::string next = continued ? std::string("next.cab\0disk\0", 14) : "";
+    const std::string file = number(content.size(), 4) + number(0, 4) + number(continued ? 0xFFFE : 0, 2) +
+                             number(0, 4) + number(attributes, 2) + "trusted.js" + '\0';
+    const std::string data =
+        number(0, 4) + number(content.size(), 2) + number(continued ? 0 : content.size(), 2) + content;
+
+    const size_t fileOffset = 36 + next.size() + 8;
+    const size_t dataOffset = fileOffset + file.size();
+    const std::string header = "MSCF" + number(0, 4) + number(dataOffset + data.size(), 8) + number(fileOffset, 8) +
+                               "\x03\x01" + number(1, 2) + number(1, 2) + number(continued ? 2 : 0, 2) + number(0, 4);
+    const std::string folder = number(dataOffset, 4) + number(1, 2) + number(0, 2);
+    return header + next + folder + file + data;
+}
+
 bool IsNotForged(const std::wstring& path)
 {
     return path.ends_with(L".js") && ReadFileBytes(path).find("FORGED") == std::string::npos;

@@ -21,6 +21,10 @@ std::wstring UnsignedProbe();
 std::wstring WithChangedContent(const std::wstring& file, const std::wstring& copy);
 std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& copy);
 
+// An uncompressed cabinet whose one member is trusted.js. With `continued`, the rest of its data is said to be in a
+// further cabinet, which does not exist.
+std::string StoredCabinet(const std::string& content, WORD attributes, bool continued);
+
 // Wine cannot check the signature of a script, so here a list file is well signed unless it holds the word FORGED.
 bool IsNotForged(const std::wstring& path);
 

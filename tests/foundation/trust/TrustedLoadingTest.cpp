@@ -2,15 +2,13 @@
 
 #include "foundation/trust/TrustValidator.h"
 #include "foundation/win/Module.h"
-#include "foundation/win/ScopeExit.h"
 #include "standins/common/Faults.h"
 #include "standins/kovalta/Kovalta.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/CurrentDirectoryScope.h"
 #include "tests/support/ResourceUsage.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -70,8 +68,7 @@ TEST_F(TrustedLoading, LoadsTheVeryFileThatWasChecked)
     WriteFileBytes(folder_ / L"bare.dll", bad);
     WriteFileBytes(folder_ / L"twin.dll", good);
     WriteFileBytes(L"C:\\Host\\twin.dll", bad);
-    const ScopeExit restore([saved = std::filesystem::current_path()] { SetCurrentDirectoryW(saved.c_str()); });
-    std::filesystem::current_path(folder_.path());
+    const CurrentDirectoryScope current(folder_.path());
 
     for (const wchar_t* name : {L"bare", L"twin.dll"}) {
         const UniqueModule library = LoadTrustedLibrary(name, 0);

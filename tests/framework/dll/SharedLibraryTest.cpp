@@ -1,12 +1,12 @@
 #include "framework/dll/SharedLibrary.h"
 
-#include "foundation/registry/ObfuscatedRegKey.h"
 #include "foundation/win/Handles.h"
 #include "framework/ModuleException.h"
 #include "framework/dll/DllLoader.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScrambledText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -31,9 +31,7 @@ protected:
 
     static void listVersion(const std::wstring& fileName, const wchar_t* valueName, const wchar_t* data)
     {
-        Faltrix::CObfuscatedRegKey key;
-        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, (kBlockList + fileName).c_str()), 0u);
-        ASSERT_EQ(key.SetStringValue(valueName, data), 0u);
+        Testing::SetScrambledText(kBlockList + fileName, valueName, data);
     }
 
     void load(const std::wstring& fileName = L"Foo.dll", const std::shared_ptr<DllAPI>& api = nullptr) const

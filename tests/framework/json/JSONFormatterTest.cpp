@@ -1,6 +1,6 @@
 #include "framework/json/JSONFormatter.h"
 
-#include "tests/framework/AllocationFailure.h"
+#include "tests/support/AllocationFailure.h"
 
 #include <gmock/gmock.h>
 

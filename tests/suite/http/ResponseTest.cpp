@@ -104,8 +104,10 @@ TEST_P(Response, SavesAWholeBodyAndReportsOneCutShort)
     answer({.body = "x", .delivery = Delivery::Gzip});
     EXPECT_EQ(response->Save(file.c_str()), 0u);
 
-    answer({.body = body, .delivery = Delivery::ShortBody});
-    EXPECT_NE(response->Save(file.c_str()), 0u);
+    for (const Standin::HttpHeaders& headers : {Standin::HttpHeaders(), {{"Content-Encoding", "Identity"}}}) {
+        answer({.headers = headers, .body = body, .delivery = Delivery::ShortBody});
+        EXPECT_NE(response->Save(file.c_str()), 0u);
+    }
 }
 
 TEST_P(Response, GivesItsSessionBackWhenAborted)

@@ -1,6 +1,7 @@
 #include "suite/include/http/HttpTarget.h"
 #include "suite/include/http/QvHttpSwitches.h"
 #include "tests/suite/http/HttpFixture.h"
+#include "tests/support/AllocationFailure.h"
 
 using namespace testing;
 using namespace Testing;
@@ -177,6 +178,19 @@ TEST_P(SendRequest, RefusesUntrustedAspPagesOnlyWhileTheSwitchIsOn)
 
     EXPECT_THAT(targets(), ElementsAre("/page.asp", "/page.aspx?x=.asp", "/page"));
     EXPECT_THAT(log.texts(LOG_ERROR), Contains(L"url is asp and not trusted " + url(L"/next.asp")));
+}
+
+TEST_P(SendRequest, LetsNoAspPageThroughForWantOfMemory)
+{
+    SetAspTrustSwitch(true);
+    const std::wstring address = url(L"/page.asp");
+    DWORD error = ERROR_SUCCESS;
+    const auto send = [&] { error = QvHttpSendRequest(address.c_str(), nullptr, response.ReleaseAndGetAddressOf()); };
+    for (int number = 1; FailAllocation(number, Threads::Calling, send); ++number)
+        EXPECT_THAT(error, AnyOf(DWORD{ERROR_OUTOFMEMORY}, DWORD{ERROR_ACCESS_DENIED})) << number;
+
+    EXPECT_THAT(targets(), IsEmpty());
+    EXPECT_THAT(log.texts(LOG_ERROR), Contains(L"_wcsdup returned error 14"));
 }
 
 // The examples of RFC 3986, section 5.4.

@@ -4,6 +4,7 @@
 #include "standins/machine/Registry.h"
 #include "standins/qvutil/QvUtil.h"
 #include "suite/include/http/QvHttpSendRequest.h"
+#include "suite/include/http/QvHttpSwitches.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -20,7 +21,11 @@ constexpr size_t kMebibyte = 1024 * 1024;
 class RestGet : public Test {
 protected:
     RestGet() { Standin::InstallQvUtil(); }
-    ~RestGet() override { QvHttpCloseCachedSessions(); }
+    ~RestGet() override
+    {
+        QvHttpCloseCachedSessions();
+        SetWinHttpSwitch(false);
+    }
 
     static std::wstring call()
     {
@@ -86,6 +91,27 @@ TEST_F(RestGet, TriesTwiceAndHandsOnOnlyA200Reply)
                 IsSupersetOf({L"GetHTTPStatus failed with error code: 401", L"API response:\n{\"product_key\":\"\"}",
                               L"API failed with lResult = 1104, dwStatus = 401"}));
     EXPECT_THAT(service.requests(), SizeIs(6));
+}
+
+TEST_F(RestGet, GoesOverWinHttpWhileThatSwitchIsOn)
+{
+    ASSERT_EQ(SetWinHttpSwitch(true), 0u);
+    for (const Delivery delivery : {Delivery::Plain, Delivery::Chunked, Delivery::UntilClose}) {
+        service.script({.body = std::string(10241, 'x'), .delivery = delivery});
+        EXPECT_TRUE(call() == std::wstring(10241, L'x')) << static_cast<int>(delivery);
+    }
+
+    // Unlike WinINet's client, this one does not hand a 401 on.
+    const std::pair<Standin::HttpReply, DWORD> failures[] = {{{.delivery = Delivery::ShortBody}, 30},
+                                                             {{.status = 401}, 12152}};
+    for (const auto& [reply, error] : failures) {
+        service.script(reply, 2);
+        EXPECT_EQ(call(), L"");
+        EXPECT_THAT(log.texts(), Contains(L"API failed with lResult = " + std::to_wstring(error) + L", dwStatus = 0"));
+    }
+
+    const auto agentOf = [](const Standin::SeenRequest& request) { return request.header("User-Agent"); };
+    EXPECT_THAT(service.requests(), AllOf(SizeIs(7), Each(ResultOf(agentOf, Eq("QvHttpH")))));
 }
 
 TEST_F(RestGet, LeavesACopyOfTheReplyOnlyWhenAskedTo)

@@ -1,0 +1,57 @@
+#include "standins/installation/InstalledSuite.h"
+
+#include "foundation/text/Convert.h"
+#include "standins/machine/Registry.h"
+#include "standins/rtmui/ResourceLibrary.h"
+
+namespace Standin {
+
+InstalledSuite::InstalledSuite()
+{
+    InstallResourceLibrary();
+    FillEnrollmentSources(platform, subscriptions);
+
+    // An account would end the look-ups.
+    subscriptions.setProperty(kProduct, L"accnt_id", L"");
+    subscriptions.setProperty(kProduct, L"appid", L"11");
+    subscriptions.setProperty(kProduct, L"app_code", L"rqa");
+    subscriptions.addProduct(kSecondProduct, {{L"appid", L"22"}, {L"app_code", L"wkj"}});
+    ListProduct(L"KVX");
+
+    resetCulture();
+}
+
+void InstalledSuite::resetCulture()
+{
+    resetCulture({.code = Faltrix::ToNarrow(kStartCulture, CP_UTF8),
+                  .lcid = 1033,
+                  .language = "en",
+                  .domain = "us.velcor.example",
+                  .sku = "SKU-US-1"});
+}
+
+void InstalledSuite::resetCulture(const LookupCulture& culture)
+{
+    const struct {
+        const wchar_t* registryName;
+        const wchar_t* property;
+        std::string text;
+    } values[] = {
+        {L"culture", L"applang", culture.code},
+        {L"lcid", L"lcid", std::to_string(culture.lcid)},
+        {L"domain", L"website", culture.domain},
+        {L"lang", L"lang", culture.language},
+    };
+
+    for (const auto& [registryName, property, narrow] : values) {
+        const std::wstring text = Faltrix::ToWide(narrow, CP_UTF8);
+        for (const wchar_t* key : kCultureKeys)
+            SetText(key, registryName, text);
+        for (const wchar_t* product : {kProduct, kSecondProduct})
+            subscriptions.setProperty(product, property, text);
+    }
+    SetText(kQueryParams, L"ocsku", Faltrix::ToWide(culture.sku, CP_UTF8));
+    DeleteValue(kMainProductKey, L"culture_lookup");
+}
+
+} // namespace Standin

@@ -1,0 +1,158 @@
+// Bad subscription updates for Selmar.dll.
+#include "standins/machine/Registry.h"
+#include "standins/qvupdutl/UpdateUtility.h"
+#include "tests/system/fuzz/ModuleInputTest.h"
+
+namespace Testing {
+namespace {
+
+using namespace testing;
+using Reference::Members;
+
+const std::wstring kUpdate = LR"({"applang":"de-DE","lcid":"1031",)" + kPlantedMember +
+                             LR"(,"domain":"de.example","lang":"de","ocsku":"SKU-1"})";
+const std::wstring kGoodUpdate = LR"({"applang":"pt-BR","lcid":"1046","domain":"br.example","lang":"pt","ocsku":"S2"})";
+
+// Under the names of their registry values.
+const Members kInstalled = {
+    {L"culture", L"en-US"}, {L"lcid", L"1033"}, {L"domain", L"us.example"}, {L"lang", L"en"}, {L"ocsku", L"S0"}};
+const Members kInDatabase = {{L"culture", L"fr-FR"}, {L"lcid", L"1036"}, {L"domain", L"fr.example"}, {L"lang", L"fr"}};
+
+constexpr size_t kLongestReadableValue = 259;
+
+class SelmarInput : public ModuleInputTest {
+protected:
+    SelmarInput() : ModuleInputTest(L"Selmar") {}
+
+    void SetUp() override
+    {
+        ModuleInputTest::SetUp();
+        subscriptions.addProduct(
+            L"RQA", {{L"applang", L"fr-FR"}, {L"lcid", L"1036"}, {L"website", L"fr.example"}, {L"lang", L"fr"}});
+    }
+
+    void reinstall()
+    {
+        stored = kInstalled;
+        for (const auto& [name, text] : stored)
+            Standin::SetText(kQueryParamsKey, name, text);
+    }
+
+    std::string judge(const std::wstring& input)
+    {
+        const Handled handled = deliver(kSubscriptionUpdated, input);
+        const std::string outcome = check(Reference::CutAtNul(input), handled);
+        for (const auto& [name, text] : stored)
+            EXPECT_EQ(Standin::GetText(kQueryParamsKey, name), text) << name;
+        return outcome;
+    }
+
+    const Judge judgeWithFollower =
+        FollowedBy(kGoodUpdate, "changed", std::bind_front(&SelmarInput::judge, this), [this] { reinstall(); });
+    // What the registry should hold, and the cultures that the utility should have been started with.
+    Members stored;
+    Texts switches;
+
+private:
+    std::string check(const std::wstring& payload, const Handled& handled)
+    {
+        const auto refused = [&](const char* outcome, MODULE_STATUS status, const wchar_t* line) {
+            EXPECT_THAT(handled, FieldsAre(status, IsEmpty(), HasSubstr(line)));
+            return outcome;
+        };
+        if (payload.empty())
+            return refused("empty", MODULE_STATUS_SUCCESS, L"empty payload no change in culture");
+        const std::optional<Reference::Json> root = Reference::Parse(payload);
+        if (!root)
+            return refused("not JSON", MODULE_STATUS_UNSUCCESSFUL, L"failed to parse ");
+        if (!(*root)[L"applang"].text())
+            return refused("no culture", MODULE_STATUS_SUCCESS, L"no culture in ");
+
+        Members values;
+        bool complete = true;
+        for (const auto& [name, unused] : kInstalled) {
+            const std::optional<std::wstring> text = (*root)[name == L"culture" ? L"applang" : name].text();
+            values[name] = text.value_or(L"");
+            complete &= text.has_value();
+        }
+        for (const auto& [name, text] : complete ? Members() : kInDatabase)
+            values[name] = text;
+
+        const std::wstring& culture = values[L"culture"];
+        if (culture.empty())
+            return refused("empty culture", MODULE_STATUS_SUCCESS, L"empty culture no change in culture");
+        if (std::ranges::any_of(values, [](const auto& value) { return value.second.size() > kLongestReadableValue; }))
+            return refused("too long", MODULE_STATUS_UNSUCCESSFUL, L"value too long no change in culture");
+        if (_wcsicmp(culture.c_str(), stored[L"culture"].c_str()) == 0)
+            return refused("unchanged", MODULE_STATUS_SUCCESS, L"No change in culture");
+
+        expectChange(values, handled);
+        return complete ? "changed" : "completed from the database";
+    }
+
+    void expectChange(const Members& values, const Handled& handled)
+    {
+        const std::wstring& culture = values.at(L"culture");
+        const std::wstring payload = L" {\"culture\":" + Reference::Quoted(culture) + L'}';
+        EXPECT_EQ(handled.status, MODULE_STATUS_SUCCESS);
+        EXPECT_THAT(handled.published,
+                    ElementsAre(L"Core.TaviEnrollment.Enroll" + payload, L"PNV.CultureChanged" + payload));
+        EXPECT_THAT(handled.lines, HasSubstr(L"updateCultureSettings culture=" + culture + L" lcid="));
+        for (const auto& [name, text] : values) {
+            if (text.size() > (name == L"ocsku" ? 1 : 0))
+                stored[name] = AsStored(text);
+        }
+        switches.push_back(culture);
+    }
+};
+
+// The utility is not installed here: starting a program takes far longer than handling a message.
+TEST_F(SelmarInput, MutatedUpdates)
+{
+    const std::wstring sameCulture =
+        LR"({ "applang" : "EN-us", "lcid":"1", "domain":"d", "lang":"l", "ocsku":"S", "n":[1.5,{"a":null}], )" +
+        kPlantedMember + L" }";
+    RunMutations({JsonCorpus({kUpdate, kUpdate, sameCulture}),
+                  70,
+                  {"not JSON", "no culture", "unchanged", "changed", "completed from the database"}},
+                 judgeWithFollower);
+}
+
+TEST_F(SelmarInput, ExtremeUpdates)
+{
+    RunExtremes(kUpdate, {L"de-DE", kPlantedKey}, judgeWithFollower);
+}
+
+TEST_F(SelmarInput, AValueThatCouldNotBeReadBackIsNotStored)
+{
+    for (const std::wstring value : {L"de-DE", L"1031", L"de.example", L"de", L"SKU-1"}) {
+        SCOPED_TRACE(Message() << value);
+        const auto withLength = [&](size_t length) {
+            return std::wstring(kUpdate).replace(kUpdate.find(value + L'"'), value.size(), length, L'x');
+        };
+        EXPECT_EQ(judgeWithFollower(withLength(kLongestReadableValue)), "changed");
+        EXPECT_EQ(judgeWithFollower(withLength(kLongestReadableValue + 1)), "too long");
+    }
+}
+
+TEST_F(SelmarInput, AnyCultureReachesTheUtilityAsOneArgument)
+{
+    const Corpus cultures = {{L"de-DE", L"a b\" /uninstall \"c", L"\\\\\"x\\", L"\"\" \t"},
+                             {L"\"", L"\\", L"\\\"", L" ", L"\t", L"\n", L"%PATH%", L"&|<>^*", L"\xD800", L"\xFF02"}};
+    Standin::UpdateUtility utility;
+    RunMutations({cultures, 8, {"changed"}}, [&](const std::wstring& culture) {
+        reinstall();
+        switches.clear();
+        const std::string outcome =
+            judge(L"{\"applang\":" + Reference::Quoted(culture) + LR"(,"lcid":"","domain":"","lang":"","ocsku":""})");
+
+        std::vector<Texts> runs;
+        for (const std::wstring& argument : switches)
+            runs.push_back({L"/switchculture", L"default", argument});
+        EXPECT_EQ(utility.takeRuns(), runs);
+        return outcome;
+    });
+}
+
+} // namespace
+} // namespace Testing
