@@ -9,7 +9,7 @@ endfunction()
 # add_module_dll(<name> DESCRIPTION <text> SOURCES <file>... [USES <library>...] [FOLDER <folder>])
 #
 # A DLL that the module host can load. SOURCES define Quenra::createModule and Quenra::destroyModule. Without a FOLDER
-# the DLL is a deliverable and goes to bin.
+# the DLL is a deliverable and goes to bin. The link fails when the DLL does not keep to CheckModuleDll.cmake.
 function(add_module_dll name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESCRIPTION;FOLDER" "SOURCES;USES")
     add_library(${name} MODULE ${ARG_SOURCES} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModuleExports.def")
@@ -18,6 +18,10 @@ function(add_module_dll name)
     target_link_options(${name} PRIVATE
         LINKER:--exclude-all-symbols,--gc-sections,--dynamicbase,--high-entropy-va,--nxcompat
         $<$<CONFIG:Release>:-s>)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -DDLL=$<TARGET_FILE:${name}> -DOBJDUMP=${CMAKE_OBJDUMP}
+                -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckModuleDll.cmake"
+        VERBATIM)
 
     if(NOT ARG_FOLDER)
         set(ARG_FOLDER "${PROJECT_BINARY_DIR}/bin")
