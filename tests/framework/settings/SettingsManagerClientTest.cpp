@@ -204,6 +204,52 @@ TEST_F(Settings, WorksOnListsAndPrefixes)
     EXPECT_THAT(values, IsEmpty());
 }
 
+TEST_F(Settings, TheShortFormsGoThroughTheFormsThatADerivedClientReplaces)
+{
+    struct Prefixed : SettingsManagerClient {
+        Prefixed() : SettingsManagerClient(nullptr) {}
+
+        bool setProperty(const std::wstring& name, const std::wstring& value, const Timeout& timeout) override
+        {
+            return SettingsManagerClient::setProperty(L"lasting." + name, value, timeout);
+        }
+        bool setVolatileProperty(const std::wstring& name, const std::wstring& value, const Timeout& timeout) override
+        {
+            return SettingsManagerClient::setVolatileProperty(L"volatile." + name, value, timeout);
+        }
+        bool getProperty(const std::wstring& name, std::wstring& value, const Timeout& timeout) override
+        {
+            return SettingsManagerClient::getProperty(L"lasting." + name, value, timeout);
+        }
+        bool getPropertiesByPrefix(const Names& prefixes, PropertyMap& values, const Timeout& timeout) override
+        {
+            return SettingsManagerClient::getPropertiesByPrefix(Names{L"volatile." + prefixes.at(0)}, values, timeout);
+        }
+        PropertyResults removePropertiesByPrefix(const Names& prefixes, const Timeout& timeout) override
+        {
+            return {{prefixes.at(0), SettingsManagerClient::removeProperty(L"lasting." + prefixes.at(0), timeout)}};
+        }
+    } derived;
+    SettingsManager& settings = derived;
+
+    EXPECT_TRUE(settings.setProperty(L"n", 7, kPatience));
+    EXPECT_TRUE(settings.setVolatileProperty(L"n", 0.5, kPatience));
+    EXPECT_TRUE(settings.setProperty(L"t", L"text", kPatience));
+    EXPECT_EQ(manager.get(L"lasting.n"), (Property{L"7", false}));
+    EXPECT_EQ(manager.get(L"volatile.n"), (Property{L"0.500000", true}));
+    EXPECT_EQ(manager.get(L"lasting.t"), (Property{L"text", false}));
+    EXPECT_EQ(manager.get(L"n"), std::nullopt);
+
+    int number = 0;
+    PropertyMap values;
+    EXPECT_TRUE(settings.getProperty(L"n", number, kPatience));
+    EXPECT_EQ(number, 7);
+    EXPECT_TRUE(settings.getPropertiesByPrefix(L"n", values, kPatience));
+    EXPECT_EQ(values, (PropertyMap{{L"volatile.n", L"0.500000"}}));
+    EXPECT_TRUE(settings.removePropertiesByPrefix(L"n", kPatience));
+    EXPECT_EQ(manager.get(L"lasting.n"), std::nullopt);
+}
+
 TEST_F(Settings, ReportsChangesOfAllPropertiesOrOfOne)
 {
     ASSERT_TRUE(client.subscribePropertySet(hear(L"any set")));
