@@ -108,6 +108,17 @@ TEST_F(LibraryLoading, RefusesABlockedVersion)
     EXPECT_FALSE(isLoaded(path));
 }
 
+// Its empty version text is read as the empty data of the key's default value.
+TEST_F(LibraryLoading, RefusesAFileThatNamesNoVersionOnceItsNameIsListed)
+{
+    const std::wstring path = install(L"Foo.dll", L"SampleLibraryWithoutFileVersion.dll");
+    EXPECT_NO_THROW(load());
+    listVersion(L"foo.dll", L"1.2.3.5", L"1.2.3.5");
+    EXPECT_THAT([&] { load(); }, failsToLoad());
+    EXPECT_THAT(log.texts(LOG_INFORMATION), ElementsAre(L"Blocked library: " + path + L"."));
+    EXPECT_FALSE(isLoaded(path));
+}
+
 TEST_F(LibraryLoading, LoadsWhatTheBlockListDoesNotReach)
 {
     listVersion(L"other-version.dll", L"1.2.3.5", L"1.2.3.5");
