@@ -17,6 +17,8 @@ public:
 
     DWORD Write(const wchar_t* file, const wchar_t* function, int, LogLevel level, const wchar_t* text) override
     {
+        if (!IsLevelEnabled(level, file, function))
+            return ERROR_SUCCESS;
         const std::scoped_lock lock(capture_.mutex_);
         capture_.entries_.push_back({level, OrEmpty(file), OrEmpty(function), OrEmpty(text)});
         return ERROR_SUCCESS;
@@ -39,7 +41,10 @@ public:
     DWORD Uninitialize() override { return ERROR_SUCCESS; }
     void SetEnabled(bool) override {}
     bool IsEnabled() const override { return true; }
-    bool IsLevelEnabled(LogLevel, const wchar_t*, const wchar_t*) const override { return true; }
+    bool IsLevelEnabled(LogLevel level, const wchar_t*, const wchar_t*) const override
+    {
+        return level < LOG_NORMAL || level > LOG_INFORMATION_MAX || (capture_.disabledLevels_ & (1u << level)) == 0;
+    }
     void SetMaxEntries(unsigned) override {}
     unsigned GetMaxEntries() const override { return 0; }
     void SetMaxSize(unsigned) override {}
@@ -87,6 +92,14 @@ std::vector<std::wstring> LogCapture::texts(LogLevel level) const
 bool LogCapture::mentions(std::wstring_view fragment) const
 {
     return std::ranges::any_of(texts(), [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
+}
+
+void LogCapture::setEnabled(LogLevel level, bool enabled)
+{
+    if (enabled)
+        disabledLevels_ &= ~(1u << level);
+    else
+        disabledLevels_ |= 1u << level;
 }
 
 void LogCapture::clear()

@@ -4,6 +4,7 @@
 
 #include "foundation/etwlogging/LoggingIf.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,12 +30,15 @@ public:
     // Whether any line holds the fragment.
     bool mentions(std::wstring_view fragment) const;
     void clear();
+    // While a level is turned off, code that asks finds it disabled, and its lines are not kept.
+    void setEnabled(LogLevel level, bool enabled);
 
 private:
     class Recorder;
 
     mutable std::mutex mutex_;
     std::vector<LogEntry> entries_;
+    std::atomic<uint32_t> disabledLevels_ = 0;
     std::unique_ptr<ETWLogging::CLoggingIf> replaced_;
 };
 

@@ -45,4 +45,16 @@ TEST(PerfTimer, LogsOneLineInNanosecondsWhetherOrNotItIsStopped)
     }
 }
 
+TEST(PerfTimer, StoppedWhileItsLevelIsOffItLogsNothingThenOrLater)
+{
+    Testing::LogCapture log;
+    {
+        PerfTimer timer(L"load");
+        log.setEnabled(LOG_NORMAL, false);
+        timer.stop();
+        log.setEnabled(LOG_NORMAL, true);
+    }
+    EXPECT_THAT(log.texts(), testing::IsEmpty());
+}
+
 } // namespace
