@@ -50,9 +50,11 @@ DWORD CETWLogging::InitializeEx(const wchar_t* appName, const wchar_t* group, HM
 {
     if (started_)
         return kErrorAlreadyInitialized;
-    if (!AreValidLogNames(group, host))
+    if (!AreValidLogNames(group, nullptr))
         return ERROR_INVALID_PARAMETER;
     group_ = OrEmpty(group);
+    if (!AreValidLogNames(nullptr, host))
+        return ERROR_INVALID_PARAMETER;
     host_ = OrEmpty(host);
     if (!properties_.Initialize(appName))
         return ERROR_INVALID_PARAMETER;

@@ -2,6 +2,7 @@
 
 #include "foundation/registry/AccessGrant.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/Module.h"
 #include "foundation/win/OutOfMemory.h"
 
 #include <objbase.h>
@@ -18,6 +19,15 @@ constexpr DWORD kKeyNameRoom = 256;
 DWORD BytesOf(size_t characters)
 {
     return static_cast<DWORD>(characters * sizeof(wchar_t));
+}
+
+// Looked up once in the copy of advapi32.dll that is loaded already, which lacks it on the oldest systems. Threads that
+// race here all store the same address.
+decltype(&RegDeleteKeyExW) FindDeleteKeyEx() noexcept
+{
+    static const auto function =
+        FindExport<decltype(&RegDeleteKeyExW)>(GetModuleHandleW(L"Advapi32.dll"), "RegDeleteKeyExW");
+    return function;
 }
 
 // Whether the data is whole characters and its last `count` characters, as far as it has them, are NULs.
@@ -254,7 +264,10 @@ DWORD CRegKeyImpl::NotifyChangeKeyValue(bool watchSubtree, DWORD filter, HANDLE 
 
 DWORD CRegKeyImpl::DeleteSubKey(const wchar_t* subKey)
 {
-    return key_ && subKey ? RegDeleteKeyExW(key(), subKey, view_, 0) : ERROR_INVALID_PARAMETER;
+    if (!key_ || !subKey)
+        return ERROR_INVALID_PARAMETER;
+    const auto deleteKeyEx = FindDeleteKeyEx();
+    return deleteKeyEx ? deleteKeyEx(key(), subKey, view_, 0) : RegDeleteKeyW(key(), subKey);
 }
 
 DWORD CRegKeyImpl::RecurseDeleteKey(const wchar_t* subKey)

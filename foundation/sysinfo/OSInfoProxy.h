@@ -4,6 +4,7 @@
 
 #include "foundation/sysinfo/OSVersion.h"
 #include "foundation/win/Locks.h"
+#include "foundation/win/Module.h"
 
 #include <mutex>
 
@@ -35,10 +36,13 @@ public:
         return code != kOSNotKnown;
     }
 
+    // Looked up, because the systems that this tells apart are not all new enough to have it.
     virtual bool IsWow64()
     {
+        const auto isWow64Process =
+            FindExport<decltype(&IsWow64Process)>(GetModuleHandleW(L"kernel32"), "IsWow64Process");
         BOOL wow64 = FALSE;
-        return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+        return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
     }
 
     virtual bool IsWindowsNT() { return IsPlatform(api_, VER_PLATFORM_WIN32_NT); }

@@ -206,8 +206,10 @@ TEST_F(EtwLogger, TellsAGivenListenerAndKeepsItsExceptionsFromWindows)
 
 TEST_F(EtwLogger, RegistersOnceAndUnregistersOnce)
 {
+    std::wstring group;
     EXPECT_EQ(logger.Initialize(L"", nullptr, nullptr, nullptr), 87u);
-    EXPECT_EQ(logger.Initialize(nullptr, nullptr, L"", nullptr), 87u);
+    EXPECT_EQ(logger.Initialize(L"Kept", nullptr, L"", nullptr), 87u);
+    EXPECT_EQ(logger.GetGroup(group), L"Kept") << "the group is stored before the host is looked at";
     start();
     EXPECT_EQ(logger.EnsureStarted(), 0u);
     EXPECT_EQ(controller.registrations, 1);
@@ -218,6 +220,18 @@ TEST_F(EtwLogger, RegistersOnceAndUnregistersOnce)
     EXPECT_EQ(logger.Uninitialize(), 0u);
     EXPECT_THAT(controller.unregistered, ElementsAre(TraceController::kRegistration));
     EXPECT_EQ(levelsSent(), L"");
+}
+
+// Wine takes the registration, but no session of its own ever enables the provider.
+TEST(EtwLoggerOnTheSystem, RegistersSendsToNoSessionAndUnregisters)
+{
+    CETWLogging logger;
+    ASSERT_EQ(logger.InitializeEx(nullptr, L"Grp", nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(logger.EnsureStarted(), 0u);
+    EXPECT_EQ(logger.Write(L"f", L"g", 1, LOG_ERROR, L"to nobody"), 0u);
+    EXPECT_EQ(logger.LogEx(LOG_INFORMATION, L"f", L"g", 1, L"%s", L"to nobody either"), 0u);
+    EXPECT_EQ(logger.Uninitialize(), 0u);
+    EXPECT_EQ(logger.EnsureStarted(), 0u) << "registered afresh";
 }
 
 const struct {

@@ -151,6 +151,10 @@ TEST_F(ObfuscatedRegKey, TakesAPlainValueForInvalidData)
     EXPECT_EQ(number, 7u);
 
     EXPECT_EQ(key.SetDWORDValue(L"v", 1), ERROR_SUCCESS);
+    const Standin::RegistryValue stored = Standin::GetValue(kKey, L"v").value();
+    EXPECT_EQ(stored.type, DWORD{REG_BINARY});
+    EXPECT_EQ(stored.bytes.size(), 36u);
+    EXPECT_EQ(stored.bytes.substr(0, 16), "QVRG\1\0\0\0\4\0\0\0\4\0\0\0"s) << "4 bytes of REG_DWORD";
     EXPECT_EQ(key.QueryDWORDValue(L"v", number), ERROR_SUCCESS);
     EXPECT_EQ(number, 1u);
 }

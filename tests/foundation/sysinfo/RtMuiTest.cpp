@@ -26,6 +26,19 @@ TEST(RtMuiImpl, IsAvailableOnlyWithACompleteLibraryAtACompletePath)
     EXPECT_EQ(RtMuiImpl(Standin::StagedFile(L"QvRtMuiIncomplete.dll").c_str()).status(), ERROR_PROC_NOT_FOUND);
 }
 
+TEST(RtMuiImpl, LooksInTheCommonProgramFilesFolderWithoutAPath)
+{
+    Standin::InstallResourceLibrary();
+    EXPECT_TRUE(RtMuiImpl(nullptr).available());
+    EXPECT_TRUE(RtMuiImpl(L"").available());
+
+    std::array<wchar_t, MAX_PATH> saved{};
+    GetEnvironmentVariableW(L"CommonProgramFiles", saved.data(), MAX_PATH);
+    SetEnvironmentVariableW(L"CommonProgramFiles", nullptr);
+    EXPECT_EQ(RtMuiImpl(nullptr).status(), DWORD{ERROR_ENVVAR_NOT_FOUND});
+    SetEnvironmentVariableW(L"CommonProgramFiles", saved.data());
+}
+
 TEST(RtMui, GoesThroughTheInstalledLibraryAndFallsBackWithoutIt)
 {
     const UniqueModule library = LoadLibraryFullPath(Standin::InstallResourceLibrary().c_str());
@@ -35,6 +48,8 @@ TEST(RtMui, GoesThroughTheInstalledLibraryAndFallsBackWithoutIt)
     EXPECT_EQ(userCount(), 1);
     EXPECT_EQ(LoadText(0), L"string 101");
     EXPECT_EQ(LoadText(1031), L"string 101 in 1031");
+    EXPECT_EQ(MuiLoadLibrary(L"n"), reinterpret_cast<HMODULE>(Standin::kNeutralResource));
+    EXPECT_EQ(MuiLoadLibraryEx(L"n", nullptr, 5), reinterpret_cast<HMODULE>(5));
     for (const LANGID language : {0, 1031}) {
         const auto* expected = reinterpret_cast<void*>(language ? language : Standin::kNeutralResource);
         EXPECT_EQ(MuiFindResource(nullptr, L"n", L"t", language), expected);
@@ -48,6 +63,7 @@ TEST(RtMui, GoesThroughTheInstalledLibraryAndFallsBackWithoutIt)
     EXPECT_FALSE(IsRtMuiAvailable());
     EXPECT_EQ(MuiGetMappedLocale(), 1033u);
     EXPECT_EQ(LoadText(1031), L"from=resource");
+    EXPECT_EQ(MuiLoadLibrary(L"C:\\Missing\\n.dll"), nullptr);
 }
 
 } // namespace

@@ -28,6 +28,23 @@ TEST(BlankProductKey, BlanksTheValueHoweverItIsWritten)
         EXPECT_EQ(BlankProductKey(text), expected);
 }
 
+TEST(BlankProductKey, BlanksEveryOccurrenceAndWhatACutLeavesOfOne)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {LR"({"product_key":"K1","product_key":"K2"})", LR"({"product_key":"","product_key":""})"},
+        {LR"({"product_key" : "K1", "a":"1", "PRODUCT_KEY" :"K2"})",
+         LR"({"product_key" : "", "a":"1", "PRODUCT_KEY" :""})"},
+        {L"{\"product_key\" \r\n: \t\"KE", L"{\"product_key\" \r\n: \t\"\""},
+        {LR"({"product_key":"KEY\)", LR"({"product_key":"")"},
+        {LR"({"product_key":KEY)", LR"({"product_key":"")"},
+        {LR"({"product_key":{"a":"K)", LR"({"product_key":"")"},
+        {LR"(data: {"product_key":"K1"} and again {"product_key":"K2"})",
+         LR"(data: {"product_key":""} and again {"product_key":""})"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(BlankProductKey(text), expected) << text;
+}
+
 TEST(BlankProductKey, LeavesOtherTextAlone)
 {
     for (const wchar_t* text : {L"", LR"({"applang":"de-DE"})", LR"({"product_key":""})", LR"(["product_key","x"])",
