@@ -67,6 +67,21 @@ TEST_F(LookUpWorker, GoesOnAfterTenUnansweredRefreshes)
     EXPECT_THAT(log.texts(), Contains(L"failed to wait for Core.Subscription.SubscriptionState").Times(10));
 }
 
+TEST_F(LookUpWorker, TakesAnAnswerThatCameBeforeItsWait)
+{
+    const std::wstring state = L"Core.Subscription.SubscriptionState";
+    Quenra::MessageCallback answer;
+    EXPECT_CALL(module, subscribe(_, _)).Times(AnyNumber());
+    EXPECT_CALL(module, subscribe(state, _)).WillOnce(DoAll(SaveArg<1>(&answer), Return(MODULE_STATUS_SUCCESS)));
+    EXPECT_CALL(module, published(kRefresh)).WillOnce([&](const std::wstring&) {
+        return answer(Quenra::createMessage(state, L"Subscription", L""));
+    });
+    EXPECT_CALL(module, published(kChange)).WillOnce(finish());
+    runToFinish();
+    EXPECT_TRUE(log.mentions(L"received " + state + L" message"));
+    EXPECT_FALSE(log.mentions(L"failed to wait for "));
+}
+
 TEST_F(LookUpWorker, DoesNotWaitForTheAnswerToARefusedRefresh)
 {
     EXPECT_CALL(module, published(kRefresh)).WillOnce(Return(MODULE_STATUS_UNSUCCESSFUL));
