@@ -26,8 +26,12 @@ public:
 
     MODULE_STATUS publish(const std::shared_ptr<Quenra::Message>& message) override
     {
+        payloads.push_back(message->getPayload());
         return published(message->getName());
     }
+
+    // Written by the worker, and read once it has finished.
+    std::vector<std::wstring> payloads;
 };
 
 class LookUpWorker : public Test {
@@ -80,6 +84,17 @@ TEST_F(LookUpWorker, TakesAnAnswerThatCameBeforeItsWait)
     runToFinish();
     EXPECT_TRUE(log.mentions(L"received " + state + L" message"));
     EXPECT_FALSE(log.mentions(L"failed to wait for "));
+}
+
+TEST_F(LookUpWorker, PublishesEmptyListsWhenOnlyTheSuiteIsInstalled)
+{
+    EXPECT_CALL(module, published(kRefresh)).Times(AnyNumber());
+    EXPECT_CALL(module, published(kChange)).WillOnce(finish());
+    runToFinish();
+    ASSERT_THAT(module.payloads, Not(IsEmpty()));
+    EXPECT_EQ(module.payloads.back(), LR"({ "provision_list":[{"app_code":"","appid" : "","applang" : "it-IT",)"
+                                      LR"("lcid" : "0","website" : "","lang" : "","ocsku" : ""}] })");
+    EXPECT_EQ(Standin::GetText(L"SOFTWARE\\Velcor\\KVX", L"culture_lookup"), L"it-IT");
 }
 
 TEST_F(LookUpWorker, DoesNotWaitForTheAnswerToARefusedRefresh)

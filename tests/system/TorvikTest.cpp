@@ -198,7 +198,9 @@ TEST_F(Torvik, WaitingWorkerSleepsInOnePieceAndWakesAtOnce)
         module.shutDown();
         seen = sleeps.waitForSleeps(0).size();
     }
-    EXPECT_THAT(log(), HasSubstr(L"waiting 2147483647 sec for the next lookup retry"));
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"can't read CultureLookUpTimeout parameter using default 3600"),
+                             HasSubstr(L"waiting 120 sec for the next lookup retry"),
+                             HasSubstr(L"waiting 2147483647 sec for the next lookup retry")));
 }
 
 TEST_F(Torvik, DestroyModuleAloneWaitsForAPassThatIsUnderWay)
