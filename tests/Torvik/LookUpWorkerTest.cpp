@@ -26,8 +26,12 @@ public:
 
     MODULE_STATUS publish(const std::shared_ptr<Quenra::Message>& message) override
     {
+        payloads.push_back(message->getPayload());
         return published(message->getName());
     }
+
+    // Written by the worker, and read once it has finished.
+    std::vector<std::wstring> payloads;
 };
 
 class LookUpWorker : public Test {
@@ -65,6 +69,32 @@ TEST_F(LookUpWorker, GoesOnAfterTenUnansweredRefreshes)
     EXPECT_CALL(module, published(kChange)).WillOnce(finish());
     runToFinish();
     EXPECT_THAT(log.texts(), Contains(L"failed to wait for Core.Subscription.SubscriptionState").Times(10));
+}
+
+TEST_F(LookUpWorker, TakesAnAnswerThatCameBeforeItsWait)
+{
+    const std::wstring state = L"Core.Subscription.SubscriptionState";
+    Quenra::MessageCallback answer;
+    EXPECT_CALL(module, subscribe(_, _)).Times(AnyNumber());
+    EXPECT_CALL(module, subscribe(state, _)).WillOnce(DoAll(SaveArg<1>(&answer), Return(MODULE_STATUS_SUCCESS)));
+    EXPECT_CALL(module, published(kRefresh)).WillOnce([&](const std::wstring&) {
+        return answer(Quenra::createMessage(state, L"Subscription", L""));
+    });
+    EXPECT_CALL(module, published(kChange)).WillOnce(finish());
+    runToFinish();
+    EXPECT_TRUE(log.mentions(L"received " + state + L" message"));
+    EXPECT_FALSE(log.mentions(L"failed to wait for "));
+}
+
+TEST_F(LookUpWorker, PublishesEmptyListsWhenOnlyTheSuiteIsInstalled)
+{
+    EXPECT_CALL(module, published(kRefresh)).Times(AnyNumber());
+    EXPECT_CALL(module, published(kChange)).WillOnce(finish());
+    runToFinish();
+    ASSERT_THAT(module.payloads, Not(IsEmpty()));
+    EXPECT_EQ(module.payloads.back(), LR"({ "provision_list":[{"app_code":"","appid" : "","applang" : "it-IT",)"
+                                      LR"("lcid" : "0","website" : "","lang" : "","ocsku" : ""}] })");
+    EXPECT_EQ(Standin::GetText(L"SOFTWARE\\Velcor\\KVX", L"culture_lookup"), L"it-IT");
 }
 
 TEST_F(LookUpWorker, DoesNotWaitForTheAnswerToARefusedRefresh)

@@ -198,7 +198,9 @@ TEST_F(Torvik, WaitingWorkerSleepsInOnePieceAndWakesAtOnce)
         module.shutDown();
         seen = sleeps.waitForSleeps(0).size();
     }
-    EXPECT_THAT(log(), HasSubstr(L"waiting 2147483647 sec for the next lookup retry"));
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"can't read CultureLookUpTimeout parameter using default 3600"),
+                             HasSubstr(L"waiting 120 sec for the next lookup retry"),
+                             HasSubstr(L"waiting 2147483647 sec for the next lookup retry")));
 }
 
 TEST_F(Torvik, DestroyModuleAloneWaitsForAPassThatIsUnderWay)
@@ -240,6 +242,11 @@ TEST_F(Torvik, LooksUpOnRequestOverOneConnectionHoweverTheReplyComes)
         EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
     }
     EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL) << "the look-up is recorded";
+    EXPECT_THAT(log(),
+                AllOf(HasSubstr(L"Culture look up already performed"), HasSubstr(L"getCultureFromBackEnd failed"),
+                      HasSubstr(L"Failed to read sku from ZYLTA.ini file")));
+    for (const wchar_t* value : {L"culture", L"ocsku", L"lang", L"lcid"})
+        EXPECT_THAT(log(), HasSubstr(std::wstring(L"failed to read culture parameter ") + value));
 
     EXPECT_THAT(service.requests(), AllOf(SizeIs(4), Each(Field(&Standin::SeenRequest::target,
                                                                 "/lookup/Culturesku?Source=KVX&Clientip=127.0.0.1"))));
