@@ -80,9 +80,12 @@ size_t FindStringEnd(std::wstring_view text, size_t at, size_t escapes)
     return text.size();
 }
 
-// A value reaches to the first comma or closing bracket that is outside its own strings and brackets.
+// A value reaches to the first comma or closing bracket that is outside its own strings and brackets, or to the name
+// of another member of this name that a malformed text puts where the value seems to go on. That member is blanked on
+// its own, because where its value ends is best told from its own beginning.
 size_t FindValueEnd(std::wstring_view text, size_t at)
 {
+    const size_t valueStart = at;
     size_t end = at;
     for (size_t depth = 0; at < text.size(); at = Skip(text, end, kWhiteSpace)) {
         const size_t next = Skip(text, at, L"\\");
@@ -90,6 +93,8 @@ size_t FindValueEnd(std::wstring_view text, size_t at)
             end = FindStringEnd(text, next, next - at);
             continue;
         }
+        if (depth == 0 && at != valueStart && FindValueStart(text, at) != kNotFound)
+            break;
 
         const bool closes = text[at] == L'}' || text[at] == L']';
         if (depth == 0 && (closes || text[at] == L','))

@@ -40,6 +40,11 @@ TEST(BlankProductKey, BlanksEveryOccurrenceAndWhatACutLeavesOfOne)
         {LR"({"product_key":{"a":"K)", LR"({"product_key":"")"},
         {LR"(data: {"product_key":"K1"} and again {"product_key":"K2"})",
          LR"(data: {"product_key":""} and again {"product_key":""})"},
+        // The first value's closing quotation mark opens the second one's name, and the second value holds what
+        // a flat reader takes for members of their own.
+        {LR"({"n":1,"product_key":"K1,"product_key":"K2,K3:K4,K5: ","sku":"2"})",
+         LR"({"n":1,"product_key":""product_key":"","sku":"2"})"},
+        {LR"({"product_key":"K1" product_key:"K2", "b":2})", LR"({"product_key":"" product_key:"", "b":2})"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(BlankProductKey(text), expected) << text;
