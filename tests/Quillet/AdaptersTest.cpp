@@ -55,8 +55,12 @@ TEST_F(RegistryAdapter, AWriteMakesItsKey)
 {
     EXPECT_EQ(write(L"value", 7, 0), 0);
     EXPECT_EQ(GetNumber(key, L"value"), 7u);
-    EXPECT_THAT(log.texts(LOG_NORMAL),
-                ElementsAre(L"SOFTWARE\\Velcor\\A reg does not exist, we will try to create it"));
+    const std::wstring function = L"Quillet::QvRegAPI::RegWriteValue";
+    EXPECT_THAT(
+        log.entries(),
+        ElementsAre(FieldsAre(LOG_ERROR, L"QvRegAPI", function, L"Failed to open SOFTWARE\\Velcor\\A reg key, error 2"),
+                    FieldsAre(LOG_NORMAL, L"QvRegAPI", function,
+                              L"SOFTWARE\\Velcor\\A reg does not exist, we will try to create it")));
 
     EXPECT_EQ(registry.RegOpenKeyW(HKEY_LOCAL_MACHINE, key, 0), 0);
     EXPECT_EQ(registry.RegDeleteSubKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Velcor", L"A", 0), 0);

@@ -15,6 +15,7 @@
 #include <winternl.h>
 
 #include <condition_variable>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -220,13 +221,16 @@ TEST_P(Enrollment, ASourceThatFailsLeavesOutOnlyItsOwnKeys)
 
 TEST_P(Enrollment, ASourceThatIsMissingLeavesOutOnlyItsOwnKeys)
 {
+    Keys withoutSku = kSubscriptionKeys;
+    std::erase(withoutSku, L"sku");
     const std::pair<std::function<void()>, Keys> steps[] = {
         {[] { DeleteKey(L"SOFTWARE\\Velcor\\QDH"); }, {L"qdh_build_version"}},
         {[] { DeleteValue(kQueryParams, L"rcode"); }, {L"pnv_release_name"}},
         {[] { DeleteValue(kSubstitute, L"build"); }, {L"kvx_build_version"}},
         {UninstallQvUtil, kMachineKeys},
         {[&] { platform.emplace(); }, kCohortKeys},
-        {[&] { subscriptions.reset(); }, kSubscriptionKeys},
+        {[] { DeleteValue(kQueryParams, L"ocsku"); }, {L"sku"}},
+        {[&] { subscriptions.reset(); }, withoutSku},
         {[] { DeleteKey(kTransactionKey); }, {L"is_ipt"}},
         {[] { DeleteValue(kQueryParams, L"EulaDt"); }, {L"eula_accept_date"}},
     };
@@ -362,6 +366,32 @@ TEST_P(Enrollment, HoldsNoMoreHandlesAfterManyRecords)
     for (int record = 0; record < 3; ++record)
         recordAfter(kEnroll);
     EXPECT_EQ(OpenHandleCount(), handles);
+}
+
+TEST_P(Enrollment, LogsEachStepOfItsLifeAtTheNormalLevel)
+{
+    loadWithFileLog();
+    ASSERT_EQ(module->shutDown(), MODULE_STATUS_SUCCESS);
+    const std::pair<const wchar_t*, const wchar_t*> steps[] = {
+        {L" Quillet:", L"Quenra::createModule()]$ Successfully created Quillet module"},
+        {L" QuilletImpl:", L"Quenra::QuilletImpl::initialize()]$ Initializing Tavi Enrollment Module"},
+        {L" QuilletImpl:", L"Quenra::QuilletImpl::uninitialize()]$ Uninitializing Tavi Enrollment module"},
+        {L" Quillet:", L"Quenra::destroyModule()]$ Successfully destroyed Quillet module"},
+    };
+
+    std::vector<std::wstring> lines;
+    std::wistringstream log(ReadFileLog());
+    for (std::wstring line; std::getline(log, line);) {
+        const auto isStep = [&](const auto& step) { return line.find(step.second) != line.npos; };
+        if (std::ranges::any_of(steps, isStep))
+            lines.push_back(line);
+    }
+    ASSERT_THAT(lines, SizeIs(std::size(steps)));
+    for (size_t step = 0; step < lines.size(); ++step) {
+        const auto& [source, functionAndText] = steps[step];
+        EXPECT_THAT(lines[step], AllOf(HasSubstr(L" -- (Normal)$ "), HasSubstr(source), HasSubstr(functionAndText)));
+    }
+    ASSERT_EQ(module->launch(GetParam()), MODULE_STATUS_SUCCESS);
 }
 
 TEST_P(Enrollment, HearsNothingOnceUninitialised)
