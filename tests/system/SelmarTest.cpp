@@ -286,11 +286,13 @@ TEST_F(SelmarTest, PayloadsThatChangeNothing)
          {L"wrong type of applang property", LR"(no culture in {"applang":7,"product_key":""})"}},
         {Update(L"EN-us"), MODULE_STATUS_SUCCESS, {L"doHandleSubscriptionChanged EN-us ...", L"No change in culture"}},
     };
+    const size_t handles = Testing::OpenHandleCount();
     for (const auto& [payload, status, lines] : cases) {
         SCOPED_TRACE(payload);
         EXPECT_EQ(deliver(payload), status);
         EXPECT_EQ(console.takeLines(), lines);
         expectNothingChangedSince(before);
+        EXPECT_EQ(Testing::OpenHandleCount(), handles);
     }
 }
 
@@ -313,6 +315,24 @@ TEST_F(SelmarTest, TheForceFlagWorksOnceAndOnlyAsOne)
     SetNumber(kFlagKey, L"culture_sync_force", 2);
     EXPECT_EQ(deliver(Update(L"en-US")), MODULE_STATUS_SUCCESS);
     expectNothingChangedSince(cleared);
+
+    // A flag that cannot be cleared still forces the change that it was read for.
+    SetNumber(kFlagKey, L"culture_sync_force", 1);
+    console.takeLines();
+    {
+        const ReadOnlyKey readOnly(kFlagKey);
+        EXPECT_EQ(deliver(Update(L"en-US")), MODULE_STATUS_SUCCESS);
+    }
+    EXPECT_THAT(console.takeLines(), Contains(L"Failed on wtriting to culture_sync_force registry hr = 5 "));
+    EXPECT_EQ(GetNumber(kFlagKey, L"culture_sync_force"), 1u);
+    expectSwitchedTo(L"en-US");
+}
+
+TEST_F(SelmarTest, OnlyTheSuiteInCapitalsIsPassedOver)
+{
+    manager->addProduct(L"kvx", kFrench);
+    EXPECT_EQ(module.start(), MODULE_STATUS_SUCCESS);
+    expectSwitchedTo(L"fr-FR");
 }
 
 TEST_F(SelmarTest, AnEmptyCultureChangesNothingAndKeepsTheForceFlag)
@@ -333,12 +353,13 @@ TEST_F(SelmarTest, ADatabaseThatCannotBeReadChangesNothing)
     const auto expectRefused = [&](const std::wstring& line, size_t keptByCom = 0) {
         SCOPED_TRACE(line);
         const Snapshot before = SnapshotOf();
+        const size_t handles = Testing::OpenHandleCount();
         EXPECT_EQ(module.start(), MODULE_STATUS_SUCCESS);
         EXPECT_THAT(console.takeLines(), Contains(line));
-
-        const size_t handles = Testing::OpenHandleCount();
-        EXPECT_EQ(deliver(LR"({"applang":"de-DE"})"), MODULE_STATUS_SUCCESS);
         EXPECT_EQ(Testing::OpenHandleCount(), handles + keptByCom);
+
+        EXPECT_EQ(deliver(LR"({"applang":"de-DE"})"), MODULE_STATUS_SUCCESS);
+        EXPECT_EQ(Testing::OpenHandleCount(), handles + 2 * keptByCom);
         EXPECT_THAT(console.takeLines(),
                     testing::IsSupersetOf({line, L"can't read missing parameters form database"s}));
         expectNothingChangedSince(before);
