@@ -502,19 +502,38 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
     }
 
     const std::wstring log = ReadFileLog();
-    const std::pair<std::wstring, size_t> cases[] = {
-        {L"Initializing module", 1},
-        {L"Start module", 1},
-        {L"updateCultureSettings culture=de-DE lcid=1031 domain=de.example lang=de", 1},
-        {L"updated software\\velcor\\oeminfo\\substitute\\lang", 3},
-        {L"Failed on reading culture from registry software\\velcor\\qpt\\pellix/lcid hr = 2 ", 1},
-        {L"Failed on reading culture from registry ", 19 * 4 - 4},
+    const struct {
+        std::wstring text;
+        size_t count;
+        // How the line tells its level, its source and its function.
+        std::wstring fields[3];
+    } cases[] = {
+        {L"Initializing module", 1, {L"(Normal)", L"SelmarImpl:", L" Quenra::SelmarImpl::initialize()]"}},
+        {L"Start module", 1, {L"(Normal)", L"SelmarImpl:", L" Quenra::SelmarImpl::start()]"}},
+        {L"updateCultureSettings culture=de-DE lcid=1031 domain=de.example lang=de",
+         1,
+         {L"(Information)", L"CultureMapUpdate:", L" updateCultureSettings()]"}},
+        {L"updated software\\velcor\\oeminfo\\substitute\\lang",
+         3,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
+        {L"Failed on reading culture from registry software\\velcor\\qpt\\pellix/lcid hr = 2 ",
+         1,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
+        {L"Failed on reading culture from registry ",
+         19 * 4 - 4,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
     };
-    for (const auto& [line, expected] : cases) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
         size_t count = 0;
-        for (size_t at = log.find(line); at != log.npos; at = log.find(line, at + 1))
+        for (size_t at = log.find(test.text); at != log.npos; at = log.find(test.text, at + 1)) {
             ++count;
-        EXPECT_EQ(count, expected) << line;
+            const size_t start = log.rfind(L'\n', at) + 1;
+            const std::wstring line = log.substr(start, at - start);
+            for (const std::wstring& field : test.fields)
+                EXPECT_NE(line.find(field), line.npos) << line;
+        }
+        EXPECT_EQ(count, test.count);
     }
 }
 
