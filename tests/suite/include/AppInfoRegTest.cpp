@@ -74,6 +74,8 @@ TEST(AppInfoReg, ReportsWhatKeepsItFromReading)
     EXPECT_THAT(log.texts(LOG_ERROR),
                 ElementsAre(L"..pdwAppCount or pppAppIDList is NULL", L"..Storage object isn't initialized",
                             L"..Failed to get list from " + kListKey, L"..Failed to get list from " + kListKey));
+    for (const Testing::LogEntry& entry : log.entries())
+        EXPECT_EQ(entry.source + L' ' + entry.function, L"QvObjReg_Helper CAppInfoReg::QueryAppList");
 }
 
 TEST(AppInfoReg, OnlyTheArrayFormWaitsForTheMutexAndItGivesItBack)

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace {
 
 using namespace SimpleSubDBInterface;
@@ -16,6 +18,19 @@ using namespace Standin;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
+
+using Places = std::set<std::pair<std::wstring, std::wstring>>;
+
+const std::pair<std::wstring, std::wstring> kListReader = {L"QvObjReg_Helper", L"CAppInfoReg::QueryAppList"};
+
+// The source and function of each line, once each.
+Places PlacesOf(const Testing::LogCapture& log)
+{
+    Places places;
+    for (const Testing::LogEntry& entry : log.entries())
+        places.emplace(entry.source, entry.function);
+    return places;
+}
 
 // Worked out by Windows, not by the C library.
 int64_t LocalMidnight(WORD year, WORD month, WORD day)
@@ -71,9 +86,13 @@ TEST_F(SubDB, PassesOverProductsWithoutTheText)
                 ElementsAre(L"IQvSubInfo::GetProperty(accnt_id) failed: result=0x0 vtResult=0x1B59",
                             L"IQvSubInfo::GetProperty(accnt_id) failed: result=0x0 vtResult=0x1B58"));
     EXPECT_TRUE(log.mentions(L"IQvSubInfo::GetProperty(accnt_id) returned 'first by rank'"));
+    EXPECT_EQ(PlacesOf(log), (Places{kListReader, {L"SubDB", L"SimpleSubDBInterface::GetSubDBString"}}));
 
+    log.clear();
     EXPECT_EQ(GetSubDBStringMap(L"accnt_id", texts), S_OK);
     EXPECT_THAT(texts, ElementsAre(Pair(L"AAA", L""), Pair(L"HNZ", L"first by rank")));
+    EXPECT_THAT(log.texts(LOG_NORMAL), testing::Not(testing::Contains(testing::HasSubstr(L"returned"))));
+    EXPECT_EQ(PlacesOf(log), (Places{kListReader, {L"SubDB", L"SimpleSubDBInterface::GetSubDBStringMap"}}));
 }
 
 TEST_F(SubDB, KeepsTheProductKeyOutOfTheLog)
@@ -231,7 +250,9 @@ TEST_F(SubscriptionInfo, ReportsAFailureAndKeepsWhatItHadRead)
         EXPECT_EQ(info.Load(), result);
         EXPECT_EQ(info.registered, registered);
         EXPECT_FALSE(info.eventConditionA);
-        EXPECT_THAT(log.texts(LOG_ERROR), testing::Contains(line));
+        EXPECT_THAT(log.entries(),
+                    testing::Contains(testing::FieldsAre(LOG_ERROR, L"SubscriptionInfo",
+                                                         L"SimpleSubDBInterface::CSubscriptionInfo::Load", line)));
     }
 }
 
