@@ -248,6 +248,11 @@ TEST_F(SelmarTest, AnyCultureReachesTheUtilityAsOneArgument)
                                         {LR"(a\b \\"c\)", LR"(a\\b \\\\\"c\\)"},
                                         {L"\u00E9\t%PATH% & x", L"\u00E9\\t%PATH% & x"}}) {
         SCOPED_TRACE(culture);
+        manager->addProduct(L"RQA", {{L"applang", culture}, {L"lcid", L"1"}, {L"website", L"w"}, {L"lang", L"l"}});
+        EXPECT_EQ(module.start(), MODULE_STATUS_SUCCESS);
+        expectSwitchedTo(culture, json);
+
+        SetText(kQueryParams, L"culture", L"en-US");
         EXPECT_EQ(deliver(Update(json)), MODULE_STATUS_SUCCESS);
         expectSwitchedTo(culture, json);
     }
