@@ -86,13 +86,13 @@ RegistryValue Text(const std::wstring& text)
     return {REG_SZ, {reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t)}};
 }
 
-// Lets a key be read but not written for as long as it lives.
+// Lets a key be read but not written for as long as it lives, or with a list in the form of SDDL, whatever it says.
 class ReadOnlyKey {
 public:
-    explicit ReadOnlyKey(const std::wstring& path)
+    explicit ReadOnlyKey(const std::wstring& path, const wchar_t* list = L"D:(A;;KR;;;WD)")
     {
         Check(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, key_.put()), path);
-        setAccess(L"D:(A;;KR;;;WD)");
+        setAccess(list);
     }
     ~ReadOnlyKey() { setAccess(L"D:(A;;KA;;;WD)"); }
 
@@ -291,14 +291,19 @@ TEST_F(SelmarTest, PayloadsThatChangeNothing)
          {L"wrong type of applang property", LR"(no culture in {"applang":7,"product_key":""})"}},
         {Update(L"EN-us"), MODULE_STATUS_SUCCESS, {L"doHandleSubscriptionChanged EN-us ...", L"No change in culture"}},
     };
+    const auto deliverAll = [&] {
+        for (const auto& [payload, status, lines] : cases) {
+            SCOPED_TRACE(payload);
+            EXPECT_EQ(deliver(payload), status);
+            EXPECT_EQ(console.takeLines(), lines);
+            expectNothingChangedSince(before);
+        }
+    };
+    // The first round may leave what the process keeps for good.
+    deliverAll();
     const size_t handles = Testing::OpenHandleCount();
-    for (const auto& [payload, status, lines] : cases) {
-        SCOPED_TRACE(payload);
-        EXPECT_EQ(deliver(payload), status);
-        EXPECT_EQ(console.takeLines(), lines);
-        expectNothingChangedSince(before);
-        EXPECT_EQ(Testing::OpenHandleCount(), handles);
-    }
+    deliverAll();
+    EXPECT_EQ(Testing::OpenHandleCount(), handles);
 }
 
 TEST_F(SelmarTest, OnlyAsciiLettersCompareWithoutCase)
@@ -370,9 +375,19 @@ TEST_F(SelmarTest, ADatabaseThatCannotBeReadChangesNothing)
         expectNothingChangedSince(before);
     };
 
+    // The first use of COM on a thread keeps some handles for good.
+    module.start();
+    deliver(LR"({"applang":"de-DE"})");
+    console.takeLines();
+
     expectRefused(L"Failed QueryAppList 0");
     manager->addProduct(L"KVX", kFrench);
     expectRefused(L"Failed to get culture from products");
+    {
+        // Its access may be changed, and nothing else.
+        const ReadOnlyKey unlisted(L"SOFTWARE\\Velcor\\KVX\\Settings\\ApplicationInfo", L"D:(A;;RCWD;;;WD)");
+        expectRefused(L"Failed QueryAppList 5");
+    }
 
     manager->addProduct(L"YLD", kFrench);
     for (const auto& [call, line] : {

@@ -2,12 +2,15 @@
 
 #include "standins/common/Faults.h"
 #include "standins/subscription/SubscriptionManager.h"
+#include "suite/include/AppInfoReg.h"
 #include "suite/subdb/ProductSubscription.h"
 #include "suite/subdb/SubscriptionInfo.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
+
+#include <sddl.h>
 
 #include <set>
 
@@ -120,6 +123,30 @@ TEST_F(SubDB, LogsEachCallThatFails)
         EXPECT_EQ(text, L"untouched");
         EXPECT_TRUE(log.mentions(line));
     }
+}
+
+TEST_F(SubDB, FailsWhenTheProductListCannotBeRead)
+{
+    manager.addProduct(L"RQA", {{L"trial", L"1"}});
+    Faltrix::UniqueKey list;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppListKey, 0, KEY_ALL_ACCESS, list.put()), 0);
+    const auto setAccess = [&](const wchar_t* sddl) {
+        Faltrix::UniqueLocal<void> descriptor;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor.put(), nullptr);
+        EXPECT_EQ(RegSetKeySecurity(list.get(), DACL_SECURITY_INFORMATION, descriptor.get()), 0);
+    };
+
+    // Only its access may be changed.
+    setAccess(L"D:(A;;RCWD;;;WD)");
+    EXPECT_EQ(GetSubDBString(L"trial", text), E_FAIL);
+    EXPECT_EQ(GetSubDBStringMap(L"trial", texts), E_FAIL);
+    setAccess(L"D:(A;;KA;;;WD)");
+
+    EXPECT_EQ(text, L"untouched");
+    EXPECT_THAT(texts, IsEmpty());
+    EXPECT_THAT(log.texts(LOG_ERROR),
+                ElementsAre(L"..Failed to get list from " + std::wstring(kAppListKey), L"QueryAppList failed",
+                            L"..Failed to get list from " + std::wstring(kAppListKey), L"QueryAppList failed"));
 }
 
 TEST_F(SubDB, ReadsAnAnswerByOtherRulesThanTheModules)
