@@ -8,6 +8,7 @@
 #include "standins/qvupdutl/UpdateUtility.h"
 #include "standins/subscription/SubscriptionManager.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
@@ -106,6 +107,14 @@ private:
 
     Faltrix::UniqueKey key_;
 };
+
+// In the place of the module's own import: the SKU cannot be written, and every other value can.
+LSTATUS WINAPI RefuseTheSku(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (name && std::string_view(name) == "ocsku")
+        return ERROR_ACCESS_DENIED;
+    return RegSetValueExA(key, name, reserved, type, data, size);
+}
 
 // Wine's COM leaves registry keys open each time it is asked for a class that nobody serves. The module asks twice,
 // once for each factory interface.
@@ -438,6 +447,25 @@ TEST_F(SelmarTest, AStoredCultureThatCannotBeReadOrWrittenIsAFailure)
     before = SnapshotOf();
     expectFailure(L"Failed on reading culture from registry hr = 2 ");
     expectNothingChangedSince(before);
+}
+
+TEST_F(SelmarTest, ASkuThatCannotBeWrittenEndsTheChange)
+{
+    SetText(kMapKeys[0], L"culture", L"en-US");
+    const Testing::ImportPatch<decltype(RegSetValueExA)> refusal(library.handle(), L"advapi32.dll", "RegSetValueExA",
+                                                                 RefuseTheSku);
+
+    EXPECT_EQ(deliver(Update(L"de-DE")), MODULE_STATUS_UNSUCCESSFUL);
+
+    EXPECT_THAT(console.takeLines(),
+                ElementsAre(L"doHandleSubscriptionChanged de-DE ...",
+                            L"Failed on reading culture_sync_force from registry hr = 2 ",
+                            L"updated " + kQueryParams + L"\\culture", L"Failed on writing ocsku to registry hr = 5 "));
+    EXPECT_EQ(GetText(kQueryParams, L"culture"), L"de-DE");
+    EXPECT_EQ(GetText(kQueryParams, L"ocsku"), std::nullopt);
+    EXPECT_EQ(GetText(kMapKeys[0], L"culture"), L"en-US");
+    EXPECT_THAT(utility.takeRuns(), IsEmpty());
+    EXPECT_THAT(host.published(), IsEmpty());
 }
 
 TEST_F(SelmarTest, AnnouncesTheChangeWhenTheUtilityCannotBeStarted)
