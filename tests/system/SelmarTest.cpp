@@ -540,7 +540,9 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
     EnableFileLog();
     SetText(kQueryParams, L"culture", L"en-US");
     SetText(kSuiteKey + L"oeminfo\\substitute", L"lang", L"en");
+    SetText(kSuiteKey + L"qpt\\pellix", L"lang", L"en");
     {
+        const ReadOnlyKey readOnly(kSuiteKey + L"qpt\\pellix");
         const Testing::ConsoleCapture console;
         Host host;
         const ModuleLibrary library(BuiltFile(L"bin\\Selmar.dll"));
@@ -567,8 +569,11 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
         {L"Failed on reading culture from registry software\\velcor\\qpt\\pellix/lcid hr = 2 ",
          1,
          {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
+        {L"Failed on writing to registry  software\\velcor\\qpt\\pellix/lang hr = 5 ",
+         1,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
         {L"Failed on reading culture from registry ",
-         19 * 4 - 4,
+         19 * 4 - 5,
          {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
     };
     for (const auto& test : cases) {
