@@ -521,8 +521,11 @@ TEST_F(SelmarTest, HoldsNothingMoreAfterAChange)
         module.start();
         SetText(kQueryParams, L"culture", L"en-US");
         deliver(LR"({"applang":"de-DE"})");
+        SetNumber(kFlagKey, L"culture_sync_force", 1);
+        deliver(Update(L"fr-FR"));
+        deliver(Update(L"fr-FR"));
         deliver(L"not JSON");
-        EXPECT_EQ(utility.takeRuns().size(), 2u);
+        EXPECT_EQ(utility.takeRuns().size(), 3u);
     };
     manager->addProduct(L"RQA", kFrench);
     ListProduct(L"ZZZ");
