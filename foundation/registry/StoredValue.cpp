@@ -5,6 +5,7 @@
 #include "foundation/text/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -65,9 +66,10 @@ DWORD AnsiMultiToWide(UINT codePage, std::string_view narrowList, wchar_t* buffe
         narrowList.remove_prefix(std::min(item.size() + 1, narrowList.size()));
     }
 
-    DWORD characters = *bytes / sizeof(wchar_t);
+    // All of the room, an odd last byte included.
     if (buffer)
-        std::fill_n(buffer, characters, L'\0');
+        std::memset(buffer, 0, *bytes);
+    DWORD characters = *bytes / sizeof(wchar_t);
     const DWORD result = CopyTerminated(list, buffer, characters);
     *bytes = characters * sizeof(wchar_t);
     return result;

@@ -8,6 +8,7 @@
 #include "standins/qvupdutl/UpdateUtility.h"
 #include "standins/subscription/SubscriptionManager.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
@@ -86,13 +87,13 @@ RegistryValue Text(const std::wstring& text)
     return {REG_SZ, {reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t)}};
 }
 
-// Lets a key be read but not written for as long as it lives.
+// Lets a key be read but not written for as long as it lives, or with a list in the form of SDDL, whatever it says.
 class ReadOnlyKey {
 public:
-    explicit ReadOnlyKey(const std::wstring& path)
+    explicit ReadOnlyKey(const std::wstring& path, const wchar_t* list = L"D:(A;;KR;;;WD)")
     {
         Check(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, key_.put()), path);
-        setAccess(L"D:(A;;KR;;;WD)");
+        setAccess(list);
     }
     ~ReadOnlyKey() { setAccess(L"D:(A;;KA;;;WD)"); }
 
@@ -106,6 +107,14 @@ private:
 
     Faltrix::UniqueKey key_;
 };
+
+// In the place of the module's own import: the SKU cannot be written, and every other value can.
+LSTATUS WINAPI RefuseTheSku(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (name && std::string_view(name) == "ocsku")
+        return ERROR_ACCESS_DENIED;
+    return RegSetValueExA(key, name, reserved, type, data, size);
+}
 
 // Wine's COM leaves registry keys open each time it is asked for a class that nobody serves. The module asks twice,
 // once for each factory interface.
@@ -248,6 +257,11 @@ TEST_F(SelmarTest, AnyCultureReachesTheUtilityAsOneArgument)
                                         {LR"(a\b \\"c\)", LR"(a\\b \\\\\"c\\)"},
                                         {L"\u00E9\t%PATH% & x", L"\u00E9\\t%PATH% & x"}}) {
         SCOPED_TRACE(culture);
+        manager->addProduct(L"RQA", {{L"applang", culture}, {L"lcid", L"1"}, {L"website", L"w"}, {L"lang", L"l"}});
+        EXPECT_EQ(module.start(), MODULE_STATUS_SUCCESS);
+        expectSwitchedTo(culture, json);
+
+        SetText(kQueryParams, L"culture", L"en-US");
         EXPECT_EQ(deliver(Update(json)), MODULE_STATUS_SUCCESS);
         expectSwitchedTo(culture, json);
     }
@@ -286,12 +300,19 @@ TEST_F(SelmarTest, PayloadsThatChangeNothing)
          {L"wrong type of applang property", LR"(no culture in {"applang":7,"product_key":""})"}},
         {Update(L"EN-us"), MODULE_STATUS_SUCCESS, {L"doHandleSubscriptionChanged EN-us ...", L"No change in culture"}},
     };
-    for (const auto& [payload, status, lines] : cases) {
-        SCOPED_TRACE(payload);
-        EXPECT_EQ(deliver(payload), status);
-        EXPECT_EQ(console.takeLines(), lines);
-        expectNothingChangedSince(before);
-    }
+    const auto deliverAll = [&] {
+        for (const auto& [payload, status, lines] : cases) {
+            SCOPED_TRACE(payload);
+            EXPECT_EQ(deliver(payload), status);
+            EXPECT_EQ(console.takeLines(), lines);
+            expectNothingChangedSince(before);
+        }
+    };
+    // The first round may leave what the process keeps for good.
+    deliverAll();
+    const size_t handles = Testing::OpenHandleCount();
+    deliverAll();
+    EXPECT_EQ(Testing::OpenHandleCount(), handles);
 }
 
 TEST_F(SelmarTest, OnlyAsciiLettersCompareWithoutCase)
@@ -313,6 +334,24 @@ TEST_F(SelmarTest, TheForceFlagWorksOnceAndOnlyAsOne)
     SetNumber(kFlagKey, L"culture_sync_force", 2);
     EXPECT_EQ(deliver(Update(L"en-US")), MODULE_STATUS_SUCCESS);
     expectNothingChangedSince(cleared);
+
+    // A flag that cannot be cleared still forces the change that it was read for.
+    SetNumber(kFlagKey, L"culture_sync_force", 1);
+    console.takeLines();
+    {
+        const ReadOnlyKey readOnly(kFlagKey);
+        EXPECT_EQ(deliver(Update(L"en-US")), MODULE_STATUS_SUCCESS);
+    }
+    EXPECT_THAT(console.takeLines(), Contains(L"Failed on wtriting to culture_sync_force registry hr = 5 "));
+    EXPECT_EQ(GetNumber(kFlagKey, L"culture_sync_force"), 1u);
+    expectSwitchedTo(L"en-US");
+}
+
+TEST_F(SelmarTest, OnlyTheSuiteInCapitalsIsPassedOver)
+{
+    manager->addProduct(L"kvx", kFrench);
+    EXPECT_EQ(module.start(), MODULE_STATUS_SUCCESS);
+    expectSwitchedTo(L"fr-FR");
 }
 
 TEST_F(SelmarTest, AnEmptyCultureChangesNothingAndKeepsTheForceFlag)
@@ -333,20 +372,31 @@ TEST_F(SelmarTest, ADatabaseThatCannotBeReadChangesNothing)
     const auto expectRefused = [&](const std::wstring& line, size_t keptByCom = 0) {
         SCOPED_TRACE(line);
         const Snapshot before = SnapshotOf();
+        const size_t handles = Testing::OpenHandleCount();
         EXPECT_EQ(module.start(), MODULE_STATUS_SUCCESS);
         EXPECT_THAT(console.takeLines(), Contains(line));
-
-        const size_t handles = Testing::OpenHandleCount();
-        EXPECT_EQ(deliver(LR"({"applang":"de-DE"})"), MODULE_STATUS_SUCCESS);
         EXPECT_EQ(Testing::OpenHandleCount(), handles + keptByCom);
+
+        EXPECT_EQ(deliver(LR"({"applang":"de-DE"})"), MODULE_STATUS_SUCCESS);
+        EXPECT_EQ(Testing::OpenHandleCount(), handles + 2 * keptByCom);
         EXPECT_THAT(console.takeLines(),
                     testing::IsSupersetOf({line, L"can't read missing parameters form database"s}));
         expectNothingChangedSince(before);
     };
 
+    // The first use of COM on a thread keeps some handles for good.
+    module.start();
+    deliver(LR"({"applang":"de-DE"})");
+    console.takeLines();
+
     expectRefused(L"Failed QueryAppList 0");
     manager->addProduct(L"KVX", kFrench);
     expectRefused(L"Failed to get culture from products");
+    {
+        // Its access may be changed, and nothing else.
+        const ReadOnlyKey unlisted(L"SOFTWARE\\Velcor\\KVX\\Settings\\ApplicationInfo", L"D:(A;;RCWD;;;WD)");
+        expectRefused(L"Failed QueryAppList 5");
+    }
 
     manager->addProduct(L"YLD", kFrench);
     for (const auto& [call, line] : {
@@ -397,6 +447,25 @@ TEST_F(SelmarTest, AStoredCultureThatCannotBeReadOrWrittenIsAFailure)
     before = SnapshotOf();
     expectFailure(L"Failed on reading culture from registry hr = 2 ");
     expectNothingChangedSince(before);
+}
+
+TEST_F(SelmarTest, ASkuThatCannotBeWrittenEndsTheChange)
+{
+    SetText(kMapKeys[0], L"culture", L"en-US");
+    const Testing::ImportPatch<decltype(RegSetValueExA)> refusal(library.handle(), L"advapi32.dll", "RegSetValueExA",
+                                                                 RefuseTheSku);
+
+    EXPECT_EQ(deliver(Update(L"de-DE")), MODULE_STATUS_UNSUCCESSFUL);
+
+    EXPECT_THAT(console.takeLines(),
+                ElementsAre(L"doHandleSubscriptionChanged de-DE ...",
+                            L"Failed on reading culture_sync_force from registry hr = 2 ",
+                            L"updated " + kQueryParams + L"\\culture", L"Failed on writing ocsku to registry hr = 5 "));
+    EXPECT_EQ(GetText(kQueryParams, L"culture"), L"de-DE");
+    EXPECT_EQ(GetText(kQueryParams, L"ocsku"), std::nullopt);
+    EXPECT_EQ(GetText(kMapKeys[0], L"culture"), L"en-US");
+    EXPECT_THAT(utility.takeRuns(), IsEmpty());
+    EXPECT_THAT(host.published(), IsEmpty());
 }
 
 TEST_F(SelmarTest, AnnouncesTheChangeWhenTheUtilityCannotBeStarted)
@@ -452,8 +521,11 @@ TEST_F(SelmarTest, HoldsNothingMoreAfterAChange)
         module.start();
         SetText(kQueryParams, L"culture", L"en-US");
         deliver(LR"({"applang":"de-DE"})");
+        SetNumber(kFlagKey, L"culture_sync_force", 1);
+        deliver(Update(L"fr-FR"));
+        deliver(Update(L"fr-FR"));
         deliver(L"not JSON");
-        EXPECT_EQ(utility.takeRuns().size(), 2u);
+        EXPECT_EQ(utility.takeRuns().size(), 3u);
     };
     manager->addProduct(L"RQA", kFrench);
     ListProduct(L"ZZZ");
@@ -471,7 +543,9 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
     EnableFileLog();
     SetText(kQueryParams, L"culture", L"en-US");
     SetText(kSuiteKey + L"oeminfo\\substitute", L"lang", L"en");
+    SetText(kSuiteKey + L"qpt\\pellix", L"lang", L"en");
     {
+        const ReadOnlyKey readOnly(kSuiteKey + L"qpt\\pellix");
         const Testing::ConsoleCapture console;
         Host host;
         const ModuleLibrary library(BuiltFile(L"bin\\Selmar.dll"));
@@ -481,19 +555,41 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
     }
 
     const std::wstring log = ReadFileLog();
-    const std::pair<std::wstring, size_t> cases[] = {
-        {L"Initializing module", 1},
-        {L"Start module", 1},
-        {L"updateCultureSettings culture=de-DE lcid=1031 domain=de.example lang=de", 1},
-        {L"updated software\\velcor\\oeminfo\\substitute\\lang", 3},
-        {L"Failed on reading culture from registry software\\velcor\\qpt\\pellix/lcid hr = 2 ", 1},
-        {L"Failed on reading culture from registry ", 19 * 4 - 4},
+    const struct {
+        std::wstring text;
+        size_t count;
+        // How the line tells its level, its source and its function.
+        std::wstring fields[3];
+    } cases[] = {
+        {L"Initializing module", 1, {L"(Normal)", L"SelmarImpl:", L" Quenra::SelmarImpl::initialize()]"}},
+        {L"Start module", 1, {L"(Normal)", L"SelmarImpl:", L" Quenra::SelmarImpl::start()]"}},
+        {L"updateCultureSettings culture=de-DE lcid=1031 domain=de.example lang=de",
+         1,
+         {L"(Information)", L"CultureMapUpdate:", L" updateCultureSettings()]"}},
+        {L"updated software\\velcor\\oeminfo\\substitute\\lang",
+         3,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
+        {L"Failed on reading culture from registry software\\velcor\\qpt\\pellix/lcid hr = 2 ",
+         1,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
+        {L"Failed on writing to registry  software\\velcor\\qpt\\pellix/lang hr = 5 ",
+         1,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
+        {L"Failed on reading culture from registry ",
+         19 * 4 - 5,
+         {L"(Information)", L"CultureMapUpdate:", L" updateRegIfExists()]"}},
     };
-    for (const auto& [line, expected] : cases) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
         size_t count = 0;
-        for (size_t at = log.find(line); at != log.npos; at = log.find(line, at + 1))
+        for (size_t at = log.find(test.text); at != log.npos; at = log.find(test.text, at + 1)) {
             ++count;
-        EXPECT_EQ(count, expected) << line;
+            const size_t start = log.rfind(L'\n', at) + 1;
+            const std::wstring line = log.substr(start, at - start);
+            for (const std::wstring& field : test.fields)
+                EXPECT_NE(line.find(field), line.npos) << line;
+        }
+        EXPECT_EQ(count, test.count);
     }
 }
 

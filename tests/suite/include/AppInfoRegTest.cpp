@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -73,6 +74,8 @@ TEST(AppInfoReg, ReportsWhatKeepsItFromReading)
     EXPECT_THAT(log.texts(LOG_ERROR),
                 ElementsAre(L"..pdwAppCount or pppAppIDList is NULL", L"..Storage object isn't initialized",
                             L"..Failed to get list from " + kListKey, L"..Failed to get list from " + kListKey));
+    for (const Testing::LogEntry& entry : log.entries())
+        EXPECT_EQ(entry.source + L' ' + entry.function, L"QvObjReg_Helper CAppInfoReg::QueryAppList");
 }
 
 TEST(AppInfoReg, OnlyTheArrayFormWaitsForTheMutexAndItGivesItBack)
@@ -94,6 +97,31 @@ TEST(AppInfoReg, OnlyTheArrayFormWaitsForTheMutexAndItGivesItBack)
     // A thread that had ended without releasing it would have left it abandoned.
     EXPECT_EQ(WaitForSingleObject(mutex.get(), 5000), WAIT_OBJECT_0);
     ReleaseMutex(mutex.get());
+}
+
+TEST(AppInfoReg, TheArrayFormReadsAnywayWhenTheMutexIsNotGivenUp)
+{
+    Standin::ListProduct(L"RQA");
+    const Faltrix::UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const Faltrix::UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // It lets go once the reader is done, or when a reader that waits for good has had long enough to show it.
+    std::thread holder([&] {
+        const Faltrix::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, kAppListMutexName));
+        if (WaitForSingleObject(mutex.get(), 10'000) != WAIT_OBJECT_0)
+            return;
+        SetEvent(held.get());
+        WaitForSingleObject(done.get(), 30'000);
+        ReleaseMutex(mutex.get());
+    });
+    ASSERT_EQ(WaitForSingleObject(held.get(), 10'000), WAIT_OBJECT_0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT(ArrayForm(CAppInfoReg::ForLocalMachine()), ElementsAre(L"RQA"));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    SetEvent(done.get());
+    holder.join();
+    EXPECT_GE(waited, 6900ms);
+    EXPECT_LT(waited, 20s);
 }
 
 } // namespace

@@ -68,7 +68,8 @@ TEST(SecureRegistry, GivesBackEachTypeAndTellsTheSizeThatItNeeds)
 
             const Read tight(bytes.size() - 1, flags);
             EXPECT_THAT((std::array{tight.result, tight.size}), ElementsAre(ERROR_MORE_DATA, bytes.size()));
-            if (flags == kSecureRegPlain && (type == REG_SZ || type == REG_MULTI_SZ)) {
+            // A scrambled text is zero-filled only when it is a list.
+            if (type == REG_MULTI_SZ || (flags == kSecureRegPlain && type == REG_SZ)) {
                 EXPECT_EQ(tight.buffer, std::string(bytes.size() - 1, '\0'));
             }
 

@@ -2,12 +2,17 @@
 
 #include "standins/common/Faults.h"
 #include "standins/subscription/SubscriptionManager.h"
+#include "suite/include/AppInfoReg.h"
 #include "suite/subdb/ProductSubscription.h"
 #include "suite/subdb/SubscriptionInfo.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
+
+#include <sddl.h>
+
+#include <set>
 
 namespace {
 
@@ -16,6 +21,19 @@ using namespace Standin;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
+
+using Places = std::set<std::pair<std::wstring, std::wstring>>;
+
+const std::pair<std::wstring, std::wstring> kListReader = {L"QvObjReg_Helper", L"CAppInfoReg::QueryAppList"};
+
+// The source and function of each line, once each.
+Places PlacesOf(const Testing::LogCapture& log)
+{
+    Places places;
+    for (const Testing::LogEntry& entry : log.entries())
+        places.emplace(entry.source, entry.function);
+    return places;
+}
 
 // Worked out by Windows, not by the C library.
 int64_t LocalMidnight(WORD year, WORD month, WORD day)
@@ -71,9 +89,13 @@ TEST_F(SubDB, PassesOverProductsWithoutTheText)
                 ElementsAre(L"IQvSubInfo::GetProperty(accnt_id) failed: result=0x0 vtResult=0x1B59",
                             L"IQvSubInfo::GetProperty(accnt_id) failed: result=0x0 vtResult=0x1B58"));
     EXPECT_TRUE(log.mentions(L"IQvSubInfo::GetProperty(accnt_id) returned 'first by rank'"));
+    EXPECT_EQ(PlacesOf(log), (Places{kListReader, {L"SubDB", L"SimpleSubDBInterface::GetSubDBString"}}));
 
+    log.clear();
     EXPECT_EQ(GetSubDBStringMap(L"accnt_id", texts), S_OK);
     EXPECT_THAT(texts, ElementsAre(Pair(L"AAA", L""), Pair(L"HNZ", L"first by rank")));
+    EXPECT_THAT(log.texts(LOG_NORMAL), testing::Not(testing::Contains(testing::HasSubstr(L"returned"))));
+    EXPECT_EQ(PlacesOf(log), (Places{kListReader, {L"SubDB", L"SimpleSubDBInterface::GetSubDBStringMap"}}));
 }
 
 TEST_F(SubDB, KeepsTheProductKeyOutOfTheLog)
@@ -101,6 +123,30 @@ TEST_F(SubDB, LogsEachCallThatFails)
         EXPECT_EQ(text, L"untouched");
         EXPECT_TRUE(log.mentions(line));
     }
+}
+
+TEST_F(SubDB, FailsWhenTheProductListCannotBeRead)
+{
+    manager.addProduct(L"RQA", {{L"trial", L"1"}});
+    Faltrix::UniqueKey list;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppListKey, 0, KEY_ALL_ACCESS, list.put()), 0);
+    const auto setAccess = [&](const wchar_t* sddl) {
+        Faltrix::UniqueLocal<void> descriptor;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor.put(), nullptr);
+        EXPECT_EQ(RegSetKeySecurity(list.get(), DACL_SECURITY_INFORMATION, descriptor.get()), 0);
+    };
+
+    // Only its access may be changed.
+    setAccess(L"D:(A;;RCWD;;;WD)");
+    EXPECT_EQ(GetSubDBString(L"trial", text), E_FAIL);
+    EXPECT_EQ(GetSubDBStringMap(L"trial", texts), E_FAIL);
+    setAccess(L"D:(A;;KA;;;WD)");
+
+    EXPECT_EQ(text, L"untouched");
+    EXPECT_THAT(texts, IsEmpty());
+    EXPECT_THAT(log.texts(LOG_ERROR),
+                ElementsAre(L"..Failed to get list from " + std::wstring(kAppListKey), L"QueryAppList failed",
+                            L"..Failed to get list from " + std::wstring(kAppListKey), L"QueryAppList failed"));
 }
 
 TEST_F(SubDB, ReadsAnAnswerByOtherRulesThanTheModules)
@@ -231,7 +277,9 @@ TEST_F(SubscriptionInfo, ReportsAFailureAndKeepsWhatItHadRead)
         EXPECT_EQ(info.Load(), result);
         EXPECT_EQ(info.registered, registered);
         EXPECT_FALSE(info.eventConditionA);
-        EXPECT_THAT(log.texts(LOG_ERROR), testing::Contains(line));
+        EXPECT_THAT(log.entries(),
+                    testing::Contains(testing::FieldsAre(LOG_ERROR, L"SubscriptionInfo",
+                                                         L"SimpleSubDBInterface::CSubscriptionInfo::Load", line)));
     }
 }
 
