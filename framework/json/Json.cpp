@@ -80,7 +80,19 @@ struct TextStream {
     std::wstring text;
 };
 
-class CompactWriter : public rapidjson::Writer<TextStream, internal::Utf16, internal::Utf16, internal::ThrowingHeap> {
+struct CountingStream {
+    using Ch = wchar_t;
+
+    void Put(wchar_t) { ++length; }
+    void Flush() {}
+
+    size_t length = 0;
+};
+
+template <typename Stream>
+class CompactWriter : public rapidjson::Writer<Stream, internal::Utf16, internal::Utf16, internal::ThrowingHeap> {
+    using Writer = rapidjson::Writer<Stream, internal::Utf16, internal::Utf16, internal::ThrowingHeap>;
+
 public:
     using Writer::Writer;
 
@@ -88,7 +100,7 @@ public:
     bool Double(double number)
     {
         if (!std::isfinite(number))
-            return Null();
+            return Writer::Null();
         return Writer::Double(number == 0 ? 0.0 : number);
     }
 };
@@ -125,9 +137,17 @@ bool parse(const std::wstring& text, Document& document)
 std::wstring write(const Value& value)
 {
     TextStream stream;
-    CompactWriter writer(stream);
+    CompactWriter<TextStream> writer(stream);
     value.Accept(writer);
     return std::move(stream.text);
+}
+
+size_t writtenLength(const Value& value)
+{
+    CountingStream stream;
+    CompactWriter<CountingStream> writer(stream);
+    value.Accept(writer);
+    return stream.length;
 }
 
 std::wstring quote(std::wstring_view text)

@@ -56,6 +56,9 @@ inline constexpr int kMaxDepth = 256;
 // Compact text. Infinity and NaN, which JSON cannot express, are written as null.
 std::wstring write(const Value& value);
 
+// The length of what write gives, found without the text.
+size_t writtenLength(const Value& value);
+
 // The text as a JSON string, with its quotation marks.
 std::wstring quote(std::wstring_view text);
 

@@ -23,6 +23,9 @@ bool ReadFlatJson(const std::wstring& json, FlatMap& out);
 // Compact text, in no particular order. A name or a value ends at its first NUL.
 std::wstring WriteFlatJson(const FlatMap& data);
 
+// The length of WriteFlatJson's text, found without writing it.
+size_t FlatJsonLength(const FlatMap& data);
+
 // WriteFlatJson, with the result in the log.
 std::wstring BuildPlaneJson(const FlatMap& data);
 

@@ -6,11 +6,42 @@
 #include "foundation/etwlogging/Log.h"
 
 #include <memory>
+#include <optional>
 
 namespace Quillet {
 namespace {
 
 constexpr wchar_t kLogSource[] = L"Quillet/SetEnrollmentData";
+
+// The text without its empty members, or nothing when it is to be sent as it stands. A record can be large, so the
+// text that stays is never copied.
+std::optional<std::wstring> WithoutEmptyMembers(const std::wstring& json)
+{
+    constexpr wchar_t kFunction[] = L"Quillet::SetEnrollmentData::purgeEmptyValuesFromJson";
+
+    LOG(LOG_NORMAL, kFunction, L"Purge empty value string from json.");
+    FlatMap members;
+    if (!ReadFlatJson(json, members)) {
+        LOG(LOG_NORMAL, kFunction, L"failed in ParsePlaneJsonToMap, retruning.");
+        return std::nullopt;
+    }
+
+    PurgeLogFilter loggable(json);
+    std::erase_if(members, [&](const FlatMap::value_type& member) {
+        if (member.second.empty())
+            LOG(LOG_NORMAL, kFunction, L"Purge pair for empty value, corresponded key is: %s",
+                loggable.name(member.first));
+        return member.second.empty();
+    });
+
+    if (FlatJsonLength(members) == json.size()) {
+        LOG(LOG_NORMAL, kFunction, L"There is no emty values in json, do not change original json.");
+        return std::nullopt;
+    }
+    std::wstring purged = WriteFlatJson(members);
+    LOG(LOG_NORMAL, kFunction, L"Json Data after purge: %s", loggable.text(purged));
+    return purged;
+}
 
 } // namespace
 
@@ -18,8 +49,8 @@ int SetEnrollmentData::Execute(const std::wstring& json)
 {
     constexpr wchar_t kFunction[] = L"Quillet::SetEnrollmentData::Execute";
 
-    std::wstring purged = json;
-    purgeEmptyValuesFromJson(purged);
+    const std::optional<std::wstring> rebuilt = WithoutEmptyMembers(json);
+    const std::wstring& purged = rebuilt ? *rebuilt : json;
     LOG(LOG_NORMAL, kFunction, L"SetEnrollmentData::Execute, json data to send: %s", PurgeLogFilter(json).text(purged));
 
     const auto platform = std::make_shared<TaviClientAPIWrapper>();
@@ -35,30 +66,8 @@ int SetEnrollmentData::Execute(const std::wstring& json)
 
 void SetEnrollmentData::purgeEmptyValuesFromJson(std::wstring& json)
 {
-    constexpr wchar_t kFunction[] = L"Quillet::SetEnrollmentData::purgeEmptyValuesFromJson";
-
-    LOG(LOG_NORMAL, kFunction, L"Purge empty value string from json.");
-    FlatMap members;
-    if (!ReadFlatJson(json, members)) {
-        LOG(LOG_NORMAL, kFunction, L"failed in ParsePlaneJsonToMap, retruning.");
-        return;
-    }
-
-    PurgeLogFilter loggable(json);
-    std::erase_if(members, [&](const FlatMap::value_type& member) {
-        if (member.second.empty())
-            LOG(LOG_NORMAL, kFunction, L"Purge pair for empty value, corresponded key is: %s",
-                loggable.name(member.first));
-        return member.second.empty();
-    });
-
-    std::wstring purged = WriteFlatJson(members);
-    if (purged.size() == json.size()) {
-        LOG(LOG_NORMAL, kFunction, L"There is no emty values in json, do not change original json.");
-        return;
-    }
-    LOG(LOG_NORMAL, kFunction, L"Json Data after purge: %s", loggable.text(purged));
-    json = std::move(purged);
+    if (std::optional<std::wstring> purged = WithoutEmptyMembers(json))
+        json = std::move(*purged);
 }
 
 } // namespace Quillet

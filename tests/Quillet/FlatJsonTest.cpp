@@ -27,6 +27,7 @@ TEST(FlatReader, CutsAtCommasAndColonsWithoutParsing)
         {LR"({"a":"1","a":"2"})", {{L"a", L"2"}}},
         {LR"({"a":"x\"y"})", {{L"a", LR"(x\y)"}}},
         {L"{ \" a \" :\t\"\u3000b c \" }", {{L"a", L"b c"}}},
+        {L"{\" \"a\" \":\" \" b\"c \"}", {{L"a", L"bc"}}},
         {LR"({"n":1,"t":true,"e":"","":"k"})", {{L"n", L"1"}, {L"t", L"true"}, {L"e", L""}, {L"", L"k"}}},
         {L"xa::b,,c:y", {{L"a", L"b"}}},
         {L"{ }", {}},
@@ -53,9 +54,15 @@ TEST(FlatReader, AddsToTheMapAndLeavesItAloneWithoutAMember)
 
 TEST(FlatWriter, EscapesOnlyWhatJsonDemandsAndStopsAtANul)
 {
-    EXPECT_EQ(BuildPlaneJson({}), L"{}");
-    EXPECT_EQ(BuildPlaneJson({{L"a", L"\"\\/\n\x01\u00e9"}}), L"{\"a\":\"\\\"\\\\/\\n\\u0001\u00e9\"}");
-    EXPECT_EQ(BuildPlaneJson({{L"a\0b"s, L"x\0y"s}}), LR"({"a":"x"})");
+    const std::pair<FlatMap, const wchar_t*> cases[] = {
+        {{}, L"{}"},
+        {{{L"a", L"\"\\/\n\x01\u00e9"}}, L"{\"a\":\"\\\"\\\\/\\n\\u0001\u00e9\"}"},
+        {{{L"a\0b"s, L"x\0y"s}}, LR"({"a":"x"})"},
+    };
+    for (const auto& [members, expected] : cases) {
+        EXPECT_EQ(BuildPlaneJson(members), expected);
+        EXPECT_EQ(FlatJsonLength(members), std::wstring_view(expected).size());
+    }
 }
 
 TEST(Purge, KeepsTheValuesOfAnObjectOfStringsWhole)

@@ -45,6 +45,7 @@ TEST(Json, ParsesOneValueAndWritesItCompactly)
         Json::Document document;
         ASSERT_TRUE(Json::parse(text, document));
         EXPECT_EQ(Json::write(document), compact);
+        EXPECT_EQ(Json::writtenLength(document), compact.size());
     }
 }
 
@@ -79,6 +80,7 @@ TEST(Json, WritesNumbersThatAreNotFiniteAsNull)
     for (const double number : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1.5})
         list.PushBack(number, list.GetAllocator());
     EXPECT_EQ(Json::write(list), L"[null,null,1.5]");
+    EXPECT_EQ(Json::writtenLength(list), 15u);
 }
 
 TEST(Json, QuotesAnyText)
