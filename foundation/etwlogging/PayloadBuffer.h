@@ -1,4 +1,4 @@
-// The bytes of one trace event while they are being put together.
+// The bytes of one trace event while they are being put together, on the stack of the thread that logs the event.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,5 @@
-// Owns one library, loaded by its complete path, and keeps the library's own use count in step.
+// Owns one library, loaded by its complete path, and keeps the library's own use count in step. Load and Unload are
+// for one thread at a time; in between, any thread may use the library.
 #pragma once
 
 #include "foundation/win/Handles.h"

@@ -1,4 +1,5 @@
-// The Reply that MessageBusClient hands out: one waiter's view of a ReplyState.
+// The Reply that MessageBusClient hands out: one waiter's view of a ReplyState. One thread at a time waits on it or
+// reads it; the answer reaches it through the state, from a bus thread.
 #pragma once
 
 #include "framework/message/ReplyState.h"

@@ -1,4 +1,5 @@
-// Owns an array of product codes in task memory, as CAppInfoReg::QueryAppList hands it out.
+// Owns an array of product codes in task memory, as CAppInfoReg::QueryAppList hands it out. It lives on its caller's
+// stack, on one thread.
 //
 //     AppList products;
 //     if (products.Query(appInfo) == ERROR_SUCCESS)
