@@ -17,6 +17,8 @@ set(TRUSTED_DOMAINS
     velcor-mobile.example velcor-partners.example velcor-store.example velcor-update.example
     CACHE STRING "Domains whose HTTPS addresses are trusted")
 set(PROXY_BYPASS_DOMAIN "*.velcor.example" CACHE STRING "Wildcard domain that is reached without a proxy")
+# The look-up service takes this fixed credential in the Authorization header of every request.
+set(PUBLIC_API_AUTHORIZATION "yuly8" CACHE STRING "Authorization header value of the look-up service's requests")
 
 set(SIGNERS_DIR "${PROJECT_BINARY_DIR}/signers")
 
@@ -78,6 +80,7 @@ block()
     endif()
     require_setting(TRUSTED_DOMAINS "[-.a-z0-9]+" "domain names in lower case")
     require_setting(PROXY_BYPASS_DOMAIN "[-.*a-z0-9]+" "a wildcard domain in lower case")
+    require_setting(PUBLIC_API_AUTHORIZATION "[-._~+/A-Za-z0-9]+=*" "a credential of letters, digits and -._~+/")
 
     foreach(setting SIGNER_ORGANISATIONS SIGNER_ROOT_THUMBPRINTS SIGNER_REFUSED_SERIALS TRUSTED_DOMAINS)
         list_as_literals(${setting})

@@ -10,6 +10,7 @@
 #include "suite/include/PublicApiSettings.h"
 #include "suite/include/SecureRegistry.h"
 
+#include <BuildSettings.h>
 #include <shlobj.h>
 #include <wincrypt.h>
 #include <ws2tcpip.h>
@@ -160,7 +161,7 @@ try {
 
     HeaderBlock block;
     block.Add(L"Accept", kJsonType);
-    block.Add(L"Authorization", L"yuly8");
+    block.AddSecret(L"Authorization", BuildSettings::kPublicApiAuthorization);
     block.AddSecret(L"AppKey", appKey_);
     block.Add(L"IPAddress", ipAddress_);
     block.Add(L"MachineName", machineName_);

@@ -60,18 +60,19 @@ TEST_F(PublicApiHelper, SignsTheVeryInstantThatItSends)
         {1735689600, L"01/01/2025 00:00:00.000 AM", L"mAb5GmtOsewhe2fASZJEnsE7QulMLu8bI7mpsJRDXJA="},
         {1735732799, L"01/01/2025 11:59:59.000 AM", L"Po3/5AZmnfNA7AXmEHCoONPTEcOW9t9LZVCFTmyC27k="},
     };
-    const auto block = [](const std::wstring& key, const std::wstring& date, const std::wstring& token) {
-        return L"Accept: application/json\r\nAuthorization: yuly8\r\nAppKey: " + key +
+    const auto block = [](const std::wstring& credential, const std::wstring& key, const std::wstring& date,
+                          const std::wstring& token) {
+        return L"Accept: application/json\r\nAuthorization: " + credential + L"\r\nAppKey: " + key +
                L"\r\nIPAddress: 192.0.2.17\r\nMachineName: B\u00DCRO-7\r\nRequestDate: " + date +
                L"\r\nVendorId: 1\r\nVerificationToken: " + token + L"\r\nContent-type: application/json\r\n";
     };
 
     for (const auto& [time, date, token] : cases) {
         log.clear();
-        EXPECT_EQ(FixedHelper().headersAt(time), block(kAppKey, date, token));
+        EXPECT_EQ(FixedHelper().headersAt(time), block(L"yuly8", kAppKey, date, token));
         EXPECT_THAT(log.texts(),
                     ElementsAre(L"Failed on reading SOFTWARE\\Velcor\\KVX\\/X-Akamai-Edgescape from registry hr = 2 ",
-                                L"http header: " + block(L"", date, L"")));
+                                L"http header: " + block(L"", L"", date, L"")));
     }
 }
 
