@@ -52,8 +52,16 @@ DWORD ReplaceNames(decltype(&ListSubKeys) list, HKEY parent, const wchar_t* subK
 
 } // namespace
 
+// A key that the storage opened is not left open when its owner forgets to close it.
+CQvRegStorage::~CQvRegStorage()
+{
+    if (opened_)
+        Close();
+}
+
 DWORD CQvRegStorage::SetRoot(const wchar_t* name)
 {
+    opened_ = false;
     key_ = EqualsIgnoreCase(OrEmpty(name), L"HKEY_CURRENT_USER") ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     return ERROR_SUCCESS;
 }
@@ -88,6 +96,7 @@ DWORD CQvRegStorage::MakeSubStorage(const wchar_t* subKey, IfMissing ifMissing,
     return OrOutOfMemory([&]() -> DWORD {
         auto subStorage = std::make_unique<CQvRegStorage>();
         subStorage->key_ = key.release();
+        subStorage->opened_ = true;
         *storage = std::move(subStorage);
         return ERROR_SUCCESS;
     });

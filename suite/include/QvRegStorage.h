@@ -9,6 +9,7 @@ public:
     CQvRegStorage() = default;
     CQvRegStorage(const CQvRegStorage&) = delete;
     CQvRegStorage& operator=(const CQvRegStorage&) = delete;
+    ~CQvRegStorage() override;
 
     // Any name but "HKEY_CURRENT_USER" means HKEY_LOCAL_MACHINE.
     DWORD SetRoot(const wchar_t* name) override;
@@ -32,4 +33,6 @@ private:
     DWORD MakeSubStorage(const wchar_t* subKey, IfMissing ifMissing, std::unique_ptr<CQvTORVBaseStorage>* storage);
 
     HKEY key_ = nullptr;
+    // Whether key_ is one that this storage opened, rather than a predefined root.
+    bool opened_ = false;
 };

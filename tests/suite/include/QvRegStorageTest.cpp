@@ -67,6 +67,22 @@ TEST(RegStorage, WorksBelowASubStorageUntilItIsClosed)
     EXPECT_EQ(Testing::OpenHandleCount(), handles);
 }
 
+TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpen)
+{
+    const size_t handles = Testing::OpenHandleCount();
+    CQvRegStorage root;
+    root.SetRoot(L"HKEY_LOCAL_MACHINE");
+    std::unique_ptr<CQvTORVBaseStorage> storage;
+    ASSERT_EQ(root.CreateSubStorage(kKey, &storage), 0u);
+    std::unique_ptr<CQvTORVBaseStorage> below;
+    ASSERT_EQ(root.OpenSubStorage(kKey, &below), 0u);
+    EXPECT_GT(Testing::OpenHandleCount(), handles);
+
+    storage.reset();
+    below.reset();
+    EXPECT_EQ(Testing::OpenHandleCount(), handles);
+}
+
 TEST(RegStorage, RefusesToWorkWithoutAKeyOrWithBadArguments)
 {
     CQvRegStorage storage;
