@@ -70,7 +70,7 @@ Json::Document FlatDocument(const FlatMap& data)
 // The writer stops at a NUL, so what stands behind one must not make a value count as filled.
 std::wstring TrimmedText(const Json::Value& string)
 {
-    return Trimmed(UpToNul(Json::textOf(string)));
+    return KeptText(Json::textOf(string));
 }
 
 bool IsObjectOfStrings(const Json::Value& value)
@@ -80,6 +80,11 @@ bool IsObjectOfStrings(const Json::Value& value)
 }
 
 } // namespace
+
+std::wstring KeptText(std::wstring_view text)
+{
+    return Trimmed(UpToNul(text));
+}
 
 bool ParsePlaneJsonToMap(const std::wstring& json, FlatMap& out)
 {

@@ -5,6 +5,7 @@
 #include "Quillet/FlatMap.h"
 
 #include <string>
+#include <string_view>
 
 namespace Quillet {
 
@@ -12,6 +13,9 @@ namespace Quillet {
 // takes numbers and sloppy text in its stride, but a value ends at its first comma or colon and nothing is unescaped.
 // False when the text holds no member.
 bool ParsePlaneJsonToMap(const std::wstring& json, FlatMap& out);
+
+// A name or a value of a valid object as the readers keep it: up to its first NUL, and trimmed.
+std::wstring KeptText(std::wstring_view text);
 
 // Reads a valid JSON object of one or more strings, with its names and values trimmed but otherwise whole. False, with
 // `out` untouched, for any other text.

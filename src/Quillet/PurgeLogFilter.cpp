@@ -2,6 +2,7 @@
 
 #include "Quillet/JSONUtilities.h"
 #include "foundation/text/ProductKey.h"
+#include "framework/json/Json.h"
 
 namespace Quillet {
 
@@ -15,12 +16,22 @@ std::wstring PurgeLogFilter::name(const std::wstring& name)
 
 std::wstring PurgeLogFilter::text(const std::wstring& purged)
 {
-    const FlatMap* const harmless = purged == source_ ? nullptr : harmlessMembers();
-    if (!harmless)
+    if (purged == source_)
+        return BlankProductKey(purged);
+    const FlatMap* const harmless = harmlessMembers();
+    if (!harmless && hiddenNames_.empty())
         return BlankProductKey(purged);
 
     FlatMap members;
     ParseStringObject(purged, members);
+    if (!harmless) {
+        for (const std::wstring& name : hiddenNames_) {
+            if (const auto member = members.find(name); member != members.end())
+                member->second.clear();
+        }
+        return BlankProductKey(WriteFlatJson(members));
+    }
+
     FlatMap shown;
     for (const auto& member : *harmless) {
         if (members.contains(member.first))
@@ -33,11 +44,29 @@ const FlatMap* PurgeLogFilter::harmlessMembers()
 {
     if (!examined_) {
         const std::wstring blanked = BlankProductKey(source_);
-        if (FlatMap whole; blanked != source_ && !ParseStringObject(source_, whole))
-            ParsePlaneJsonToMap(blanked, harmlessMembers_.emplace());
+        if (blanked != source_) {
+            if (FlatMap whole; !ParseStringObject(source_, whole))
+                ParsePlaneJsonToMap(blanked, harmlessMembers_.emplace());
+            else
+                findHiddenNames();
+        }
         examined_ = true;
     }
     return harmlessMembers_ ? &*harmlessMembers_ : nullptr;
+}
+
+void PurgeLogFilter::findHiddenNames()
+{
+    namespace Json = Quenra::Json;
+    Json::Document document;
+    if (!Json::parse(source_, document) || !document.IsObject())
+        return;
+    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+        const std::wstring name(Json::textOf(member->name));
+        const std::wstring text = L"{\"" + name + L"\":\"-\"}";
+        if (name.find(L'\0') != name.npos && BlankProductKey(text) != text)
+            hiddenNames_.push_back(KeptText(name));
+    }
 }
 
 } // namespace Quillet

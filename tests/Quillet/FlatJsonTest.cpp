@@ -119,6 +119,9 @@ TEST(Purge, NeverLogsAProductKeyThatTheFlatReaderHasCutUp)
              LR"({"b":"shown","product_key" "SECRET":"x"})",
              LR"({"b":"shown","product_key":{"kind":"1","value":"SECRET"}})",
              LR"({"b":"shown","e":"","inner":"{\"product_key\":\"SECRET\"}"})",
+             // Valid, but the name is written only up to its NUL.
+             LR"({"b":"shown","e":"","\u0000product_key":"SECRET"})",
+             LR"({"b":"shown","e":"","x\u0000 product_key":"SECRET"})",
          }) {
         SCOPED_TRACE(PrintToString(json));
         const Testing::LogCapture log;
