@@ -85,7 +85,6 @@ size_t FindStringEnd(std::wstring_view text, size_t at, size_t escapes)
 // its own, because where its value ends is best told from its own beginning.
 size_t FindValueEnd(std::wstring_view text, size_t at)
 {
-    const size_t valueStart = at;
     size_t end = at;
     for (size_t depth = 0; at < text.size(); at = Skip(text, end, kWhiteSpace)) {
         const size_t next = Skip(text, at, L"\\");
@@ -93,7 +92,7 @@ size_t FindValueEnd(std::wstring_view text, size_t at)
             end = FindStringEnd(text, next, next - at);
             continue;
         }
-        if (depth == 0 && at != valueStart && FindValueStart(text, at) != kNotFound)
+        if (depth == 0 && FindValueStart(text, at) != kNotFound)
             break;
 
         const bool closes = text[at] == L'}' || text[at] == L']';

@@ -45,6 +45,8 @@ TEST(BlankProductKey, BlanksEveryOccurrenceAndWhatACutLeavesOfOne)
         {LR"({"n":1,"product_key":"K1,"product_key":"K2,K3:K4,K5: ","sku":"2"})",
          LR"({"n":1,"product_key":""product_key":"","sku":"2"})"},
         {LR"({"product_key":"K1" product_key:"K2", "b":2})", LR"({"product_key":"" product_key:"", "b":2})"},
+        {LR"({"n":1,""product_key":product_key":"K1,K2:K3,K4: ","b":2})",
+         LR"({"n":1,""product_key":""product_key":"","b":2})"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(BlankProductKey(text), expected) << text;
