@@ -337,7 +337,7 @@ TEST_F(Torvik, TakesAStoredReplyInPlaceOfTheService)
         ElementsAre(EndsWith(LR"("applang" : "it-IT","lcid" : "-5","website" : "","lang" : "","ocsku" : ""}] })")));
 }
 
-TEST_F(Torvik, TakesAMissingSkuFromThePartnersFileAndNoNumberForText)
+TEST_F(Torvik, TakesOnlyAMissingSkuFromThePartnersFileAndNoNumberForText)
 {
     SetText(kSuiteKey + L"\\OEM", L"buildkey", L"B1");
     SetText(kSuiteKey + L"\\AppInfo\\Substitute", L"lcid", L"1033");
@@ -351,6 +351,14 @@ TEST_F(Torvik, TakesAMissingSkuFromThePartnersFileAndNoNumberForText)
     EXPECT_EQ(Standin::GetText(kQueryKey, L"ocsku"), L"OEM-9");
     EXPECT_THAT(service.requests(),
                 ElementsAre(Field(&Standin::SeenRequest::target, EndsWith("Clientip=127.0.0.1&sku=OEM-9"))));
+
+    // Only an absent SKU is looked for: one that is there, even empty, is sent as it is.
+    SetText(kQueryKey, L"ocsku", L"");
+    forgetLookUp();
+    runOnePass();
+    EXPECT_EQ(Standin::GetText(kQueryKey, L"ocsku"), L"");
+    EXPECT_THAT(service.requests(),
+                ElementsAre(_, Field(&Standin::SeenRequest::target, EndsWith("Clientip=127.0.0.1&sku="))));
 }
 
 TEST_F(Torvik, PublishesTheValuesItIsGivenForTheProductsItCanRead)
