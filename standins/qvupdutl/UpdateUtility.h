@@ -21,8 +21,9 @@ public:
     // Waits for the runs that are under way.
     ~UpdateUtility();
 
-    // Waits until no copy of the program is running, and returns the runs since the last call. A run that was started
-    // before the call is always among them, so an empty result proves that none was.
+    // Waits until no copy of the program in the list of processes is running, and returns the runs since the last
+    // call. A copy that has only just been started may not be listed yet, so a caller that must be sure to see every
+    // run waits for the programs it knows of first.
     std::vector<Arguments> takeRuns();
 
 private:

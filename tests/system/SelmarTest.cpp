@@ -10,6 +10,7 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
+#include "tests/support/StartedPrograms.h"
 
 #include <gmock/gmock.h>
 
@@ -166,16 +167,23 @@ protected:
     void expectSwitchedTo(const std::wstring& culture, const std::wstring& cultureAsJson = {})
     {
         EXPECT_EQ(GetText(kQueryParams, L"culture"), culture);
-        EXPECT_THAT(utility.takeRuns(), ElementsAre(ElementsAre(L"/switchculture", L"default", culture)));
+        EXPECT_THAT(takeRuns(), ElementsAre(ElementsAre(L"/switchculture", L"default", culture)));
         expectAnnounced(cultureAsJson.empty() ? culture : cultureAsJson);
     }
 
     void expectNothingChangedSince(const Snapshot& before)
     {
         EXPECT_EQ(SnapshotOf(), before);
-        EXPECT_THAT(utility.takeRuns(), IsEmpty());
+        EXPECT_THAT(takeRuns(), IsEmpty());
         EXPECT_THAT(host.published(), IsEmpty());
         EXPECT_EQ(LiveComObjects(), 0);
+    }
+
+    // The runs since the last call, once the programs that the module has started have ended.
+    std::vector<UpdateUtility::Arguments> takeRuns()
+    {
+        EXPECT_TRUE(started.waitForAll());
+        return utility.takeRuns();
     }
 
     Testing::ConsoleCapture console;
@@ -183,6 +191,7 @@ protected:
     UpdateUtility utility;
     Host host;
     ModuleLibrary library{BuiltFile(L"bin\\Selmar.dll")};
+    Testing::StartedPrograms started{library.handle()};
     HostedModule module{library, L"Selmar"};
 };
 
@@ -464,7 +473,7 @@ TEST_F(SelmarTest, ASkuThatCannotBeWrittenEndsTheChange)
     EXPECT_EQ(GetText(kQueryParams, L"culture"), L"de-DE");
     EXPECT_EQ(GetText(kQueryParams, L"ocsku"), std::nullopt);
     EXPECT_EQ(GetText(kMapKeys[0], L"culture"), L"en-US");
-    EXPECT_THAT(utility.takeRuns(), IsEmpty());
+    EXPECT_THAT(takeRuns(), IsEmpty());
     EXPECT_THAT(host.published(), IsEmpty());
 }
 
@@ -490,7 +499,7 @@ TEST_F(SelmarTest, AnnouncesTheChangeWhenTheUtilityCannotBeStarted)
         SetValue(kInstallSettings, L"Install Dir", installDir);
         EXPECT_EQ(deliver(Update(L"de-DE")), MODULE_STATUS_SUCCESS);
         EXPECT_THAT(console.takeLines(), Contains(line));
-        EXPECT_THAT(utility.takeRuns(), IsEmpty());
+        EXPECT_THAT(takeRuns(), IsEmpty());
         expectAnnounced(L"de-DE");
     }
 }
@@ -525,7 +534,7 @@ TEST_F(SelmarTest, HoldsNothingMoreAfterAChange)
         deliver(Update(L"fr-FR"));
         deliver(Update(L"fr-FR"));
         deliver(L"not JSON");
-        EXPECT_EQ(utility.takeRuns().size(), 3u);
+        EXPECT_EQ(takeRuns().size(), 3u);
     };
     manager->addProduct(L"RQA", kFrench);
     ListProduct(L"ZZZ");

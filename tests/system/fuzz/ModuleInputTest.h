@@ -46,6 +46,8 @@ protected:
     // The registry store keeps text in the ANSI code page.
     static std::wstring AsStored(const std::wstring& text);
 
+    HMODULE image() const { return library_.handle(); }
+
     Standin::SubscriptionManager subscriptions;
 
 private:

@@ -1,6 +1,7 @@
 // Bad subscription updates for Selmar.dll.
 #include "standins/machine/Registry.h"
 #include "standins/qvupdutl/UpdateUtility.h"
+#include "tests/support/StartedPrograms.h"
 #include "tests/system/fuzz/ModuleInputTest.h"
 
 namespace Testing {
@@ -140,6 +141,7 @@ TEST_F(SelmarInput, AnyCultureReachesTheUtilityAsOneArgument)
     const Corpus cultures = {{L"de-DE", L"a b\" /uninstall \"c", L"\\\\\"x\\", L"\"\" \t"},
                              {L"\"", L"\\", L"\\\"", L" ", L"\t", L"\n", L"%PATH%", L"&|<>^*", L"\xD800", L"\xFF02"}};
     Standin::UpdateUtility utility;
+    const StartedPrograms started(image());
     RunMutations({cultures, 8, {"changed"}}, [&](const std::wstring& culture) {
         reinstall();
         switches.clear();
@@ -149,6 +151,7 @@ TEST_F(SelmarInput, AnyCultureReachesTheUtilityAsOneArgument)
         std::vector<Texts> runs;
         for (const std::wstring& argument : switches)
             runs.push_back({L"/switchculture", L"default", argument});
+        EXPECT_TRUE(started.waitForAll());
         EXPECT_EQ(utility.takeRuns(), runs);
         return outcome;
     });
