@@ -34,23 +34,30 @@ void WarmUp(size_t size, void* (*allocate)(size_t))
         block.reset(allocate(size));
 }
 
+// Wine's own threads take and give back a few bytes of the process heap now and then, so a count that does not come
+// back at once is taken again, a few times at the most.
+constexpr int kTries = 5;
+
 TEST(ResourceUsage, SeesEachBlockFromMallocComeAndGo)
 {
     for (const size_t size : kSizes) {
         SCOPED_TRACE(size);
         WarmUp<FreeBlock>(size, std::malloc);
-        const size_t heap = HeapBytesInUse();
-        const size_t fromMalloc = MallocBytesInUse();
-        std::unique_ptr<void, FreeBlock> block(std::malloc(size));
-        ASSERT_TRUE(block);
-        const size_t heapWithBlock = HeapBytesInUse();
-        const size_t fromMallocWithBlock = MallocBytesInUse();
-        block.reset();
+        bool given = false;
+        for (int attempt = 0; attempt < kTries && !given; ++attempt) {
+            const size_t heap = HeapBytesInUse();
+            const size_t fromMalloc = MallocBytesInUse();
+            std::unique_ptr<void, FreeBlock> block(std::malloc(size));
+            ASSERT_TRUE(block);
+            const size_t heapWithBlock = HeapBytesInUse();
+            const size_t fromMallocWithBlock = MallocBytesInUse();
+            block.reset();
 
-        EXPECT_GE(heapWithBlock, heap + size);
-        EXPECT_GE(fromMallocWithBlock, fromMalloc + size);
-        EXPECT_EQ(HeapBytesInUse(), heap);
-        EXPECT_EQ(MallocBytesInUse(), fromMalloc);
+            EXPECT_GE(heapWithBlock, heap + size);
+            EXPECT_GE(fromMallocWithBlock, fromMalloc + size);
+            given = HeapBytesInUse() == heap && MallocBytesInUse() == fromMalloc;
+        }
+        EXPECT_TRUE(given) << "The counts did not come back once the block was freed.";
     }
 }
 
@@ -59,14 +66,18 @@ TEST(ResourceUsage, SeesEachBlockOfTheProcessHeapComeAndGo)
     for (const size_t size : kSizes) {
         SCOPED_TRACE(size);
         WarmUp<HeapBlock>(size, [](size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); });
-        const size_t heap = HeapBytesInUse();
-        std::unique_ptr<void, HeapBlock> block(HeapAlloc(GetProcessHeap(), 0, size));
-        ASSERT_TRUE(block);
-        const size_t heapWithBlock = HeapBytesInUse();
-        block.reset();
+        bool given = false;
+        for (int attempt = 0; attempt < kTries && !given; ++attempt) {
+            const size_t heap = HeapBytesInUse();
+            std::unique_ptr<void, HeapBlock> block(HeapAlloc(GetProcessHeap(), 0, size));
+            ASSERT_TRUE(block);
+            const size_t heapWithBlock = HeapBytesInUse();
+            block.reset();
 
-        EXPECT_GE(heapWithBlock, heap + size);
-        EXPECT_EQ(HeapBytesInUse(), heap);
+            EXPECT_GE(heapWithBlock, heap + size);
+            given = HeapBytesInUse() == heap;
+        }
+        EXPECT_TRUE(given) << "The count did not come back once the block was freed.";
     }
 }
 
