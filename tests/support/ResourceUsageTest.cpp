@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -34,30 +36,43 @@ void WarmUp(size_t size, void* (*allocate)(size_t))
         block.reset(allocate(size));
 }
 
+// Allocates a block and frees it again: each count must grow by at least its size, and come back once it is freed.
 // Wine's own threads take and give back a few bytes of the process heap now and then, so a count that does not come
 // back at once is taken again, a few times at the most.
-constexpr int kTries = 5;
+template <typename Block>
+void ExpectCountsToFollowABlock(size_t size, void* (*allocate)(size_t), std::initializer_list<size_t (*)()> counts)
+{
+    // Fixed arrays, since memory taken for the counts would be counted.
+    constexpr size_t kMostCounts = 2;
+    constexpr int kTries = 5;
+    ASSERT_LE(counts.size(), kMostCounts);
+    const auto take = [&] {
+        std::array<size_t, kMostCounts> taken{};
+        std::ranges::transform(counts, taken.begin(), [](const auto count) { return count(); });
+        return taken;
+    };
+
+    WarmUp<Block>(size, allocate);
+    bool given = false;
+    for (int attempt = 0; attempt < kTries && !given; ++attempt) {
+        const auto before = take();
+        std::unique_ptr<void, Block> block(allocate(size));
+        ASSERT_TRUE(block);
+        const auto withBlock = take();
+        block.reset();
+
+        for (size_t index = 0; index < counts.size(); ++index)
+            EXPECT_GE(withBlock[index], before[index] + size) << "count " << index;
+        given = take() == before;
+    }
+    EXPECT_TRUE(given) << "The counts did not come back once the block was freed.";
+}
 
 TEST(ResourceUsage, SeesEachBlockFromMallocComeAndGo)
 {
     for (const size_t size : kSizes) {
         SCOPED_TRACE(size);
-        WarmUp<FreeBlock>(size, std::malloc);
-        bool given = false;
-        for (int attempt = 0; attempt < kTries && !given; ++attempt) {
-            const size_t heap = HeapBytesInUse();
-            const size_t fromMalloc = MallocBytesInUse();
-            std::unique_ptr<void, FreeBlock> block(std::malloc(size));
-            ASSERT_TRUE(block);
-            const size_t heapWithBlock = HeapBytesInUse();
-            const size_t fromMallocWithBlock = MallocBytesInUse();
-            block.reset();
-
-            EXPECT_GE(heapWithBlock, heap + size);
-            EXPECT_GE(fromMallocWithBlock, fromMalloc + size);
-            given = HeapBytesInUse() == heap && MallocBytesInUse() == fromMalloc;
-        }
-        EXPECT_TRUE(given) << "The counts did not come back once the block was freed.";
+        ExpectCountsToFollowABlock<FreeBlock>(size, std::malloc, {HeapBytesInUse, MallocBytesInUse});
     }
 }
 
@@ -65,19 +80,8 @@ TEST(ResourceUsage, SeesEachBlockOfTheProcessHeapComeAndGo)
 {
     for (const size_t size : kSizes) {
         SCOPED_TRACE(size);
-        WarmUp<HeapBlock>(size, [](size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); });
-        bool given = false;
-        for (int attempt = 0; attempt < kTries && !given; ++attempt) {
-            const size_t heap = HeapBytesInUse();
-            std::unique_ptr<void, HeapBlock> block(HeapAlloc(GetProcessHeap(), 0, size));
-            ASSERT_TRUE(block);
-            const size_t heapWithBlock = HeapBytesInUse();
-            block.reset();
-
-            EXPECT_GE(heapWithBlock, heap + size);
-            given = HeapBytesInUse() == heap;
-        }
-        EXPECT_TRUE(given) << "The count did not come back once the block was freed.";
+        ExpectCountsToFollowABlock<HeapBlock>(size, [](size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); },
+                                              {HeapBytesInUse});
     }
 }
 
