@@ -107,10 +107,15 @@ bool ParsePlaneJsonToMap(const std::wstring& json, FlatMap& out)
     return true;
 }
 
+bool ReadStringObject(const std::wstring& json, Json::Document& document)
+{
+    return Json::parse(json, document) && IsObjectOfStrings(document);
+}
+
 bool ParseStringObject(const std::wstring& json, FlatMap& out)
 {
     Json::Document document;
-    if (!Json::parse(json, document) || !IsObjectOfStrings(document))
+    if (!ReadStringObject(json, document))
         return false;
 
     out.reserve(out.size() + document.MemberCount());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Quillet/FlatMap.h"
+#include "framework/json/Json.h"
 
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ bool ParsePlaneJsonToMap(const std::wstring& json, FlatMap& out);
 
 // A name or a value of a valid object as the readers keep it: up to its first NUL, and trimmed.
 std::wstring KeptText(std::wstring_view text);
+
+// Whether the text is a valid JSON object of one or more strings, which is then in `document` as it stands.
+bool ReadStringObject(const std::wstring& json, Quenra::Json::Document& document);
 
 // Reads a valid JSON object of one or more strings, with its names and values trimmed but otherwise whole. False, with
 // `out` untouched, for any other text.

@@ -2,7 +2,6 @@
 
 #include "Quillet/JSONUtilities.h"
 #include "foundation/text/ProductKey.h"
-#include "framework/json/Json.h"
 
 namespace Quillet {
 
@@ -45,22 +44,19 @@ const FlatMap* PurgeLogFilter::harmlessMembers()
     if (!examined_) {
         const std::wstring blanked = BlankProductKey(source_);
         if (blanked != source_) {
-            if (FlatMap whole; !ParseStringObject(source_, whole))
-                ParsePlaneJsonToMap(blanked, harmlessMembers_.emplace());
+            if (Quenra::Json::Document document; ReadStringObject(source_, document))
+                findHiddenNames(document);
             else
-                findHiddenNames();
+                ParsePlaneJsonToMap(blanked, harmlessMembers_.emplace());
         }
         examined_ = true;
     }
     return harmlessMembers_ ? &*harmlessMembers_ : nullptr;
 }
 
-void PurgeLogFilter::findHiddenNames()
+void PurgeLogFilter::findHiddenNames(const Quenra::Json::Document& document)
 {
     namespace Json = Quenra::Json;
-    Json::Document document;
-    if (!Json::parse(source_, document) || !document.IsObject())
-        return;
     for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
         const std::wstring name(Json::textOf(member->name));
         const std::wstring text = L"{\"" + name + L"\":\"-\"}";

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Quillet/FlatMap.h"
+#include "framework/json/Json.h"
 
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ private:
     // Null when no product key can have been cut up.
     const FlatMap* harmlessMembers();
     // The names, as they are kept, of the members of a valid source that are product keys only before the cut.
-    void findHiddenNames();
+    void findHiddenNames(const Quenra::Json::Document& document);
 
     const std::wstring& source_;
     bool examined_ = false;
