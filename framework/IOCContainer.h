@@ -5,6 +5,7 @@
 #include "framework/IOCFactory.h"
 
 #include <map>
+#include <string_view>
 
 namespace Faltrix {
 
@@ -37,7 +38,7 @@ public:
 
     // Empty when nothing is registered.
     template <typename T>
-    std::shared_ptr<IOCFactoryInterface> findFactory(const std::wstring& name) const
+    std::shared_ptr<IOCFactoryInterface> findFactory(std::wstring_view name) const
     {
         const auto ofType = factories_.find(typeid(T).hash_code());
         if (ofType == factories_.end())
@@ -46,8 +47,17 @@ public:
         return named == ofType->second.end() ? nullptr : named->second;
     }
 
+    // The instance, or empty when nothing is registered. It allocates nothing, so a module's end may use it.
+    template <typename T>
+    std::shared_ptr<T> resolve(std::wstring_view name) const noexcept
+    {
+        const auto factory = std::dynamic_pointer_cast<IOCBaseFactory<T>>(findFactory<T>(name));
+        return factory ? factory->getInstance() : nullptr;
+    }
+
 private:
-    std::map<size_t, std::map<std::wstring, std::shared_ptr<IOCFactoryInterface>>> factories_;
+    // Names compare with any text, so that a look-up needs no copy of the name.
+    std::map<size_t, std::map<std::wstring, std::shared_ptr<IOCFactoryInterface>, std::less<>>> factories_;
 };
 
 } // namespace Faltrix

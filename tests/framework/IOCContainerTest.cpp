@@ -20,6 +20,9 @@ TEST(IOCContainer, KeepsEntriesApartByTypeAndName)
     EXPECT_EQ(factory->createInstance(), number);
     EXPECT_EQ(factory->getType(), typeid(int));
     EXPECT_EQ(factory->getName(), L"a");
+    EXPECT_EQ(container.resolve<int>(L"a"), number);
+    EXPECT_FALSE(container.resolve<int>(L"A"));
+    EXPECT_FALSE(container.resolve<char>(L"a"));
 
     container.unregister<int>(L"a");
     container.unregister<int>(L"a");
