@@ -3,6 +3,7 @@
 #include "foundation/etwlogging/Log.h"
 #include "foundation/win/OrDefault.h"
 #include "framework/bus/MessageBusClient.h"
+#include "framework/settings/SettingsManagerClient.h"
 
 namespace Quenra {
 namespace {
@@ -37,7 +38,7 @@ MODULE_STATUS BaseModule::baseInitialize(const std::wstring& moduleName, const s
     }
     // When a module is initialised again, the callbacks of its earlier bus must not see the field change.
     if (bus != bus_)
-        endCallbacks();
+        endBusCallbacks();
     bus_ = std::move(bus);
     container_->registerInstance<MessageBus>(Faltrix::kUnnamedRegistration, bus_);
     return MODULE_STATUS_SUCCESS;
@@ -61,6 +62,13 @@ MODULE_STATUS BaseModule::directMessage(std::shared_ptr<Message> message)
 }
 
 void BaseModule::endCallbacks() noexcept
+{
+    endBusCallbacks();
+    if (const auto settings = container_->resolve<SettingsManagerClient>(Faltrix::kUnnamedRegistration))
+        settings->endNotifications();
+}
+
+void BaseModule::endBusCallbacks() noexcept
 {
     if (auto* const client = dynamic_cast<MessageBusClient*>(bus_.get()))
         client->endCallbacks();

@@ -35,7 +35,8 @@ public:
     MODULE_STATUS directMessage(std::shared_ptr<Message> message);
 
     // DestroyModule calls this while the module is still whole: by the time a base class's destructor could, the state
-    // that the callbacks use is gone. See MessageBusClient::endCallbacks.
+    // that the callbacks use is gone. It ends the callbacks of the module's bus and the notifications of the settings
+    // client in its container, and waits for those that are running. See MessageBusClient::endCallbacks.
     void endCallbacks() noexcept;
 
     const std::wstring& getModuleName() const noexcept { return moduleName_; }
@@ -65,6 +66,8 @@ public:
     MODULE_STATUS unsubscribe(const std::wstring& alias) override;
 
 private:
+    void endBusCallbacks() noexcept;
+
     std::shared_ptr<Faltrix::IOCContainer> container_;
     std::wstring moduleName_;
     std::wstring secondName_;

@@ -72,6 +72,10 @@ public:
     bool subscribePropertyRemoved(PropertyCallback callback, const std::wstring& name) override;
     bool subscribePropertyRemoved(PropertyCallback callback) override;
 
+    // Ends every subscription of the client's bus and waits for the callbacks that are running. Its owner calls this
+    // before it destroys what the callbacks use; afterwards the bus refuses new subscriptions, and requests still work.
+    void endNotifications() noexcept;
+
 private:
     class Impl;
     using PropertyFilter = std::function<bool(const std::wstring& name)>;

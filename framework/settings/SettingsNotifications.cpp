@@ -1,5 +1,6 @@
 // The subscriptions of SettingsManagerClient, and the handlers behind them.
 #include "foundation/etwlogging/Log.h"
+#include "framework/bus/MessageBusClient.h"
 #include "framework/json/JSONFormatter.h"
 #include "framework/settings/SettingsManagerClientImpl.h"
 #include "framework/settings/SettingsMessages.h"
@@ -118,6 +119,12 @@ bool SettingsManagerClient::subscribePropertyRemoved(PropertyCallback callback, 
 bool SettingsManagerClient::subscribePropertyRemoved(PropertyCallback callback)
 {
     return subscribeBroadcast(kPropertyRemoved, std::move(callback), anyName);
+}
+
+void SettingsManagerClient::endNotifications() noexcept
+{
+    if (auto* const client = dynamic_cast<MessageBusClient*>(&impl_->bus()))
+        client->endCallbacks();
 }
 
 bool SettingsManagerClient::subscribeBroadcast(const wchar_t* messageName, PropertyCallback callback,

@@ -2,6 +2,8 @@
 
 #include "framework/BaseModule.h"
 #include "framework/ModuleFactory.h"
+#include "framework/settings/ModuleWithSettings.h"
+#include "framework/settings/SettingsManagerClient.h"
 #include "standins/host/Host.h"
 #include "tests/framework/FakeBus.h"
 #include "tests/support/LogCapture.h"
@@ -9,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -38,6 +41,7 @@ using Standin::Initialization;
 template <typename Base>
 class MockSteps : public Base {
 public:
+    using Base::Base;
     ~MockSteps() override { destructing(); }
 
     MOCK_METHOD(MODULE_STATUS, initialize, (), (override));
@@ -182,18 +186,19 @@ TEST_F(ModuleTable, RefusesNullStringsArraysAndBuses)
     EXPECT_EQ(table.DirectMessage(hosted.handle(), nullptr, L"", L"", L""), MODULE_STATUS_SUCCESS);
 }
 
+// The modules' connections to the stand-in bus keep no subscription once their owner has begun to end them.
+void WaitUntilTheModulesHaveNoSubscriptions(const Standin::Host& host)
+{
+    while (host.library().control().count().subscriptions != 0)
+        SwitchToThread();
+}
+
 // DestroyModule without UninitializeModule, on the stand-in bus.
 class Teardown : public ModuleTable, public WithParamInterface<Initialization> {
 protected:
     Teardown() { EXPECT_EQ(hosted.initialize(GetParam()), MODULE_STATUS_SUCCESS); }
 
-    size_t subscriptions() const { return host.library().control().count().subscriptions; }
-
-    void waitForDestroyModule() const
-    {
-        while (subscriptions() != 0)
-            SwitchToThread();
-    }
+    void waitForDestroyModule() const { WaitUntilTheModulesHaveNoSubscriptions(host); }
 
     // Holds a callback until the destructor starts, or for long enough that a wrong destructor would have.
     void expectToFinishBeforeTheDestructor()
@@ -296,6 +301,99 @@ TEST_P(Teardown, WaitsForARunningReplyHandler)
     };
     module.request(createMessage(L"Ignored", L"", L""), handler, 0ms);
     destroyOnceEntered();
+}
+
+} // namespace
+
+namespace {
+
+// A module whose settings notifications use the state of the derived class, which marks itself dead when it goes.
+class SettingsWatcher : public NiceMock<MockSteps<BaseModule>> {
+public:
+    struct State {
+        ~State() { alive = false; }
+        std::atomic<bool> alive = true;
+    };
+    using Noted = std::function<void(const std::wstring& name, const State& state)>;
+
+    explicit SettingsWatcher(const std::shared_ptr<Faltrix::IOCContainer>& container)
+        : NiceMock(container), settings_(container->resolve<SettingsManager>(Faltrix::kUnnamedRegistration).get())
+    {}
+
+    bool watch(Noted noted)
+    {
+        return settings_ && settings_->subscribePropertySet(
+                                [this, noted = std::move(noted)](const std::wstring& name) { noted(name, state_); });
+    }
+
+private:
+    SettingsManager* const settings_;
+    State state_;
+};
+
+class SettingsTeardown : public ModuleTable {
+protected:
+    SettingsTeardown()
+    {
+        factory = [this](Module** made) {
+            const MODULE_STATUS status = createModuleWithSettings<SettingsWatcher>(made);
+            module = static_cast<SettingsWatcher*>(*made);
+            return status;
+        };
+        EXPECT_EQ(hosted.create(), MODULE_STATUS_SUCCESS);
+        EXPECT_EQ(hosted.initialize(), MODULE_STATUS_SUCCESS);
+    }
+
+    SettingsWatcher::Noted note()
+    {
+        return [this](const std::wstring& name, const SettingsWatcher::State& state) {
+            const std::scoped_lock lock(lock_);
+            seen_.push_back(name + (state.alive ? L" alive" : L" dead"));
+        };
+    }
+
+    std::vector<std::wstring> seen()
+    {
+        const std::scoped_lock lock(lock_);
+        return seen_;
+    }
+
+    static constexpr wchar_t kPropertySet[] = L"SETTINGS_MANAGER_PROPERTY_SET";
+
+    Standin::Host host;
+    SettingsWatcher* module = nullptr;
+
+private:
+    std::mutex lock_;
+    std::vector<std::wstring> seen_;
+};
+
+TEST_F(SettingsTeardown, NoNotificationReachesTheModuleOnceItsDestructionHasBegun)
+{
+    ASSERT_TRUE(module->watch(note()));
+    EXPECT_EQ(host.deliver(kPropertySet, LR"({"name":"before"})"), MODULE_STATUS_SUCCESS);
+
+    module->destructing = [&] {
+        EXPECT_EQ(host.deliver(kPropertySet, LR"({"name":"during"})"), MODULE_STATUS_NO_SUBSCRIBERS);
+    };
+    EXPECT_EQ(hosted.destroy(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(seen(), ElementsAre(L"before alive"));
+}
+
+TEST_F(SettingsTeardown, DestroyModuleWaitsForARunningNotification)
+{
+    std::promise<void> entered;
+    const SettingsWatcher::Noted noted = note();
+    ASSERT_TRUE(module->watch([&](const std::wstring& name, const SettingsWatcher::State& state) {
+        entered.set_value();
+        WaitUntilTheModulesHaveNoSubscriptions(host);
+        noted(name, state);
+    }));
+
+    EXPECT_EQ(host.publish(kPropertySet, LR"({"name":"running"})"), MODULE_STATUS_SUCCESS);
+    entered.get_future().wait();
+    EXPECT_EQ(hosted.destroy(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(seen(), ElementsAre(L"running alive"));
 }
 
 } // namespace
