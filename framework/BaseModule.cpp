@@ -22,6 +22,9 @@ MODULE_STATUS BaseModule::baseInitialize(const std::wstring& moduleName, const s
                                          std::shared_ptr<MessageBus> bus)
 {
     constexpr const wchar_t* kFunction = L"Quenra::BaseModule::baseInitialize";
+    // When a module is initialised again, the callbacks of its earlier bus must see none of the fields change.
+    if (bus_ && bus != bus_)
+        endBusCallbacks();
     moduleName_ = moduleName;
     secondName_ = secondName;
     properties_ = properties;
@@ -36,9 +39,6 @@ MODULE_STATUS BaseModule::baseInitialize(const std::wstring& moduleName, const s
         LOG(LOG_ERROR, kFunction, L"Invalid message bus object passed to base initialize.");
         return MODULE_STATUS_INVALID_PARAMETER;
     }
-    // When a module is initialised again, the callbacks of its earlier bus must not see the field change.
-    if (bus != bus_)
-        endBusCallbacks();
     bus_ = std::move(bus);
     container_->registerInstance<MessageBus>(Faltrix::kUnnamedRegistration, bus_);
     return MODULE_STATUS_SUCCESS;

@@ -292,6 +292,24 @@ TEST_P(Teardown, WaitsForAHandlerThatHasUnsubscribedItself)
     destroyOnceEntered();
 }
 
+TEST_P(Teardown, ARunningHandlerSeesNoFieldChangeWhenTheModuleIsInitialisedAgain)
+{
+    std::wstring nameSeen = L"none";
+    module.subscribe(L"A", [&](auto) {
+        entered.set_value();
+        waitForDestroyModule();
+        nameSeen = module.getModuleName();
+        return MODULE_STATUS_SUCCESS;
+    });
+    host.publish(L"A");
+    entered.get_future().wait();
+
+    const auto manager = std::make_shared<ModuleManagerShim>(nullptr, nullptr);
+    EXPECT_EQ(module.baseInitialize(L"Again", L"", {}, manager, bus.makeClient()), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(nameSeen, L"");
+    EXPECT_EQ(module.getModuleName(), L"Again");
+}
+
 TEST_P(Teardown, WaitsForARunningReplyHandler)
 {
     module.subscribe(L"Other", ignore);
