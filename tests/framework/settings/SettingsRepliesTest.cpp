@@ -3,6 +3,7 @@
 
 #include "standins/common/Faults.h"
 #include "standins/host/BusConnection.h"
+#include "tests/framework/FakeBus.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -56,18 +57,20 @@ protected:
     std::optional<std::wstring> reply;
     Standin::BusConnection manager;
     SettingsManagerClient client{nullptr};
+    // What the calls below use.
+    SettingsManager* target = &client;
 
     std::chrono::milliseconds timeout = Standin::kPatience;
     std::wstring value = L"kept";
     PropertyMap values;
-    const Call setOne = [this] { return client.setProperty(L"a", 1, timeout); };
-    const Call getOne = [this] { return client.getProperty(L"a", value, timeout); };
-    const Call removeOne = [this] { return client.removeProperty(L"a", timeout); };
-    const Call setList = [this] { return client.setProperties({{L"a", L"1"}}, timeout).at(L"a"); };
-    const Call getList = [this] { return client.getProperties({L"a"}, values, timeout).at(L"a"); };
-    const Call removeList = [this] { return client.removeProperties({L"a"}, timeout).at(L"a"); };
-    const Call getPrefix = [this] { return client.getPropertiesByPrefix(L"a", values, timeout); };
-    const Call removePrefix = [this] { return client.removePropertiesByPrefix(L"a", timeout); };
+    const Call setOne = [this] { return target->setProperty(L"a", 1, timeout); };
+    const Call getOne = [this] { return target->getProperty(L"a", value, timeout); };
+    const Call removeOne = [this] { return target->removeProperty(L"a", timeout); };
+    const Call setList = [this] { return target->setProperties({{L"a", L"1"}}, timeout).at(L"a"); };
+    const Call getList = [this] { return target->getProperties({L"a"}, values, timeout).at(L"a"); };
+    const Call removeList = [this] { return target->removeProperties({L"a"}, timeout).at(L"a"); };
+    const Call getPrefix = [this] { return target->getPropertiesByPrefix(L"a", values, timeout); };
+    const Call removePrefix = [this] { return target->removePropertiesByPrefix(L"a", timeout); };
 };
 
 TEST_F(SettingsReplies, ARequestThatTheBusRefusesFails)
@@ -91,6 +94,28 @@ TEST_F(SettingsReplies, AnUnansweredRequestTimesOut)
     timeout = 20ms;
     expectFailure(getOne, {L"2 Impl::getSettingPropertyResponse: Property request timed out. Returning."});
     expectFailure(getPrefix, {L"2 Impl::getSettingPropertyResponseList: Property list request timed out. Returning."});
+}
+
+TEST_F(SettingsReplies, ARequestThatTheBusEndsWithAFailureIsADataError)
+{
+    Testing::FakeBus bus;
+    bus.duringRequest = [](const Testing::FakeBus::Request& request) { request.end(MODULE_STATUS_UNSUCCESSFUL); };
+    SettingsManagerClient failing{bus.makeClient()};
+    target = &failing;
+
+    const std::wstring single =
+        L"2 Impl::getSettingPropertyResponse: Property request failed with DATA_ERROR. Returning.";
+    const std::wstring list =
+        L"2 Impl::getSettingPropertyResponseList: Property list request failed with DATA_ERROR. Returning.";
+    const std::wstring unparsed = L" Failed to parse remove properties response. Error code: MODULE_STATUS_SUCCESS(0)";
+    for (const Call& call : {setOne, getOne, removeOne})
+        expectFailure(call, {single});
+    expectFailure(setList, {list, L"4 Impl::setProperties: Failed to set properties. Unable to make request."});
+    expectFailure(getList, {list});
+    expectFailure(getPrefix, {list});
+    expectFailure(removeList, {list, L"2 removeProperties:" + unparsed});
+    expectFailure(removePrefix, {list, L"2 removePropertiesByPrefix:" + unparsed});
+    EXPECT_EQ(bus.requests.size(), 8u);
 }
 
 TEST_F(SettingsReplies, ASingleReplyMustNameThePropertyAndSucceed)
