@@ -8,6 +8,7 @@
 #include <BuildSettings.h>
 
 #include <map>
+#include <tuple>
 
 using namespace testing;
 using namespace Testing;
@@ -61,6 +62,22 @@ TEST_F(WinHttpClient, PostsAgainOnlyToTheSameServer)
 
     EXPECT_THAT(service.requests(), ElementsAre(_, FieldsAre(Listener::Secure, "POST", "/moved", _, "pin=1234\0"s, _),
                                                 FieldsAre(Listener::Plain, "GET", "/away", _, "", _)));
+}
+
+TEST_F(WinHttpClient, FetchesWhatA303PointsToAndPostsAgainOnA307Or308)
+{
+    const std::tuple<int, std::string, std::string> cases[] = {
+        {303, "GET", ""}, {307, "POST", "pin=1234\0"s}, {308, "POST", "pin=1234\0"s}};
+    for (const auto& [status, method, body] : cases) {
+        SCOPED_TRACE(status);
+        service.clearRequests();
+        service.script(HttpReply::Redirect("/moved", status));
+        service.script({});
+        ASSERT_EQ(post({L"pin=1234"}), 0u);
+        EXPECT_THAT(service.requests(), ElementsAre(FieldsAre(_, "POST", "/page", _, "pin=1234\0"s, _),
+                                                    FieldsAre(_, method, "/moved", _, body, _)));
+        EXPECT_EQ(lastHeader("AppKey"), "k");
+    }
 }
 
 TEST_F(WinHttpClient, OffersCompressionWhereWinHttpDecodesAndSetsItsTimeouts)
