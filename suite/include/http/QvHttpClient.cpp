@@ -76,6 +76,7 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
         if (const DWORD error = transport_.QueryNumber(handle.get(), HTTP_QUERY_STATUS_CODE, status))
             return SendFailed(transport_.query.name, error);
 
+        NoteStatus(status);
         if (IsRedirect(status)) {
             if (const DWORD error = _GetRedirectedUrl(handle.get(), request.url))
                 return SendFailed(L"_GetRedirectedUrl", error);

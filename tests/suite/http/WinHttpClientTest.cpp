@@ -80,6 +80,28 @@ TEST_F(WinHttpClient, FetchesWhatA303PointsToAndPostsAgainOnA307Or308)
     }
 }
 
+TEST_F(WinHttpClient, KeepsTheStatusOfItsLatestAnswer)
+{
+    const QvHttpRef<CQvHttpH> client = MakeQvHttpRef<CQvHttpH>();
+    const auto send = [&] {
+        return client->SendRequest(url().c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
+    };
+    EXPECT_EQ(client->LastStatus(), 0u);
+
+    service.script(HttpReply::Redirect("/moved"));
+    service.script({.status = 404, .body = ""});
+    EXPECT_EQ(send(), kInvalidServerResponse);
+    EXPECT_EQ(client->LastStatus(), 404u);
+
+    service.script({.status = 301, .body = ""});
+    EXPECT_EQ(send(), kHeaderNotFound);
+    EXPECT_EQ(client->LastStatus(), 301u);
+
+    service.script({});
+    EXPECT_EQ(send(), 0u);
+    EXPECT_EQ(client->LastStatus(), 200u);
+}
+
 TEST_F(WinHttpClient, OffersCompressionWhereWinHttpDecodesAndSetsItsTimeouts)
 {
     recordOptions();
