@@ -35,6 +35,22 @@ protected:
         };
     }
 
+    // The protocols that a send over a system of that code sets, 0 for none.
+    DWORD protocolsOn(DWORD system, Listener listener = Listener::Secure)
+    {
+        recordOptions();
+        MakeQvHttpRef<CQvHttpH>(static_cast<Faltrix::OSVersionCode>(system))
+            ->SendRequest(url(L"/", listener).c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
+        QvHttpCloseCachedSessions();
+        return options[WINHTTP_OPTION_SECURE_PROTOCOLS];
+    }
+
+    static void store(const wchar_t* system, DWORD flags, DWORD protocols)
+    {
+        const std::wstring key = L"SOFTWARE\\Velcor\\KVX\\WinHTTPSecureProtocol\\"s + system;
+        Standin::Check(SecureRegWriteNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", protocols, flags), key);
+    }
+
     static inline std::map<DWORD, DWORD> options;
 };
 
@@ -112,25 +128,28 @@ TEST_F(WinHttpClient, OffersCompressionWhereWinHttpDecodesAndSetsItsTimeouts)
 
 TEST_F(WinHttpClient, ChoosesItsProtocolsByTheSystemAndTheRegistry)
 {
-    const auto protocolsOn = [&](DWORD system, Listener listener = Listener::Secure) {
-        recordOptions();
-        MakeQvHttpRef<CQvHttpH>(static_cast<Faltrix::OSVersionCode>(system))
-            ->SendRequest(url(L"/", listener).c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
-        QvHttpCloseCachedSessions();
-        return options[WINHTTP_OPTION_SECURE_PROTOCOLS];
-    };
-    const auto store = [](const wchar_t* system, DWORD flags) {
-        const std::wstring key = L"SOFTWARE\\Velcor\\KVX\\WinHTTPSecureProtocol\\"s + system;
-        Standin::Check(SecureRegWriteNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", 0x800, flags), key);
-    };
-    store(L"0", kSecureRegScrambled);
-    store(L"10", kSecureRegPlain);
-    store(L"11", kSecureRegScrambled);
+    store(L"0", kSecureRegScrambled, 0x800);
+    store(L"10", kSecureRegPlain, 0x800);
+    store(L"11", kSecureRegScrambled, 0x800);
 
-    for (const auto& [system, protocols] : {std::pair(0u, 0u), {7, 0}, {8, 2720}, {9, 2720}, {10, 0}, {11, 0x800}})
+    for (const auto& [system, protocols] : {std::pair(0u, 0u), {7, 0}, {8, 0xA80}, {9, 0xA80}, {10, 0}, {11, 0x800}})
         EXPECT_EQ(protocolsOn(system), protocols) << system;
     EXPECT_EQ(protocolsOn(11, Listener::Plain), 0u);
-    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2720"));
+    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2688"));
+}
+
+TEST_F(WinHttpClient, OffersNoSslWhateverTheRegistryAsksFor)
+{
+    // SSL 2 = 0x8, SSL 3 = 0x20, TLS 1.0 = 0x80, 1.1 = 0x200, 1.2 = 0x800, 1.3 = 0x2000.
+    const std::tuple<const wchar_t*, DWORD, DWORD> cases[] = {
+        {L"7", 0x2A00, 0x2A00}, {L"11", 0x828, 0x800}, {L"10", 0xA8, 0x80}, {L"8", 0x20, 0xA80}, {L"9", 0x28, 0xA80},
+    };
+    for (const auto& [system, stored, offered] : cases) {
+        SCOPED_TRACE(system);
+        store(system, kSecureRegScrambled, stored);
+        EXPECT_EQ(protocolsOn(std::stoul(system)), offered);
+    }
+    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2048"));
 }
 
 TEST_F(WinHttpClient, TriesThreeWaysToOpenASession)
