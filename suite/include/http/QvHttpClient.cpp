@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,15 @@ constexpr wchar_t kSendRequest[] = L"SendRequest";
 constexpr wchar_t kInit[] = L"_Init";
 constexpr unsigned kMaxRedirects = 10;
 constexpr DWORD kTimeoutMilliseconds = 120'000;
+
+// Automatic redirection is off in both stacks, so the client follows every kind of redirect itself.
+constexpr DWORD kRedirectStatuses[] = {HTTP_STATUS_MOVED, HTTP_STATUS_REDIRECT, HTTP_STATUS_REDIRECT_METHOD,
+                                       HTTP_STATUS_REDIRECT_KEEP_VERB, HTTP_STATUS_PERMANENT_REDIRECT};
+
+bool IsRedirect(DWORD status)
+{
+    return std::ranges::find(kRedirectStatuses, status) != std::ranges::end(kRedirectStatuses);
+}
 
 bool IsSameOrigin(const HttpServer& left, const HttpServer& right)
 {
@@ -66,9 +76,15 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
         if (const DWORD error = transport_.QueryNumber(handle.get(), HTTP_QUERY_STATUS_CODE, status))
             return SendFailed(transport_.query.name, error);
 
-        if (status == HTTP_STATUS_MOVED || status == HTTP_STATUS_REDIRECT) {
+        NoteStatus(status);
+        if (IsRedirect(status)) {
             if (const DWORD error = _GetRedirectedUrl(handle.get(), request.url))
                 return SendFailed(L"_GetRedirectedUrl", error);
+            // A 303 names the outcome of what was sent, which is fetched, not sent again.
+            if (status == HTTP_STATUS_REDIRECT_METHOD) {
+                request.verb = nullptr;
+                request.body = {};
+            }
         } else if (AcceptAnswer(request, handle.get(), status)) {
             return CreateResponse(std::move(handle), response);
         } else {

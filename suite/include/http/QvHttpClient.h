@@ -37,6 +37,8 @@ protected:
     CQvHttpClient(const HttpTransport& transport, HttpSessionCache& cache);
 
     virtual void BeginSend() = 0;
+    // Hears the status of every answer, redirects included.
+    virtual void NoteStatus(DWORD /*status*/) {}
     // Connects and sends, and leaves the answer's headers ready to be read from `handle`.
     virtual DWORD Transmit(Request& request, HttpHandle& handle) = 0;
     // Logs its own failure.

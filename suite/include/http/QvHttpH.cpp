@@ -18,10 +18,12 @@ constexpr wchar_t kSendRequest[] = L"CQvHttpH::SendRequest";
 constexpr wchar_t kInit[] = L"CQvHttpH::_Init";
 
 constexpr wchar_t kSecureProtocolKey[] = L"SOFTWARE\\Velcor\\KVX\\WinHTTPSecureProtocol";
+// SSL 2 and 3 can be broken by anyone on the path, so they are offered nowhere, whatever the registry asks for.
+constexpr DWORD kBrokenProtocols = WINHTTP_FLAG_SECURE_PROTOCOL_SSL2 | WINHTTP_FLAG_SECURE_PROTOCOL_SSL3;
 // Windows 7 and 8 have TLS 1.1 and 1.2, but WinHTTP does not offer them unasked.
-constexpr DWORD kOlderSystemProtocols = WINHTTP_FLAG_SECURE_PROTOCOL_SSL3 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1 |
-                                        WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-static_assert(kOlderSystemProtocols == 0xAA0);
+constexpr DWORD kOlderSystemProtocols =
+    WINHTTP_FLAG_SECURE_PROTOCOL_TLS1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+static_assert(kOlderSystemProtocols == 0xA80);
 
 DWORD SendOnce(void* handle, std::string_view body) noexcept
 {
@@ -70,8 +72,11 @@ void CQvHttpH::GetWinHTTPSecureProtocol(OSVersionCode osVersion)
 
     const std::wstring key = Format(L"%s\\%d", kSecureProtocolKey, osVersion);
     DWORD option = 0;
-    if (SecureRegReadNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", option, kSecureRegScrambled) == ERROR_SUCCESS)
-        secureProtocols_ = option;
+    const bool stored =
+        SecureRegReadNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", option, kSecureRegScrambled) == ERROR_SUCCESS;
+    // A value that asks for SSL alone counts as no value.
+    if (stored && (option == 0 || (option & ~kBrokenProtocols) != 0))
+        secureProtocols_ = option & ~kBrokenProtocols;
     else if (osVersion == kOSWindows7 || osVersion == kOSWindows8)
         secureProtocols_ = kOlderSystemProtocols;
 

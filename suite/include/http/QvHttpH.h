@@ -14,12 +14,16 @@ class CQvHttpH : public CQvHttpClient {
 public:
     explicit CQvHttpH(Faltrix::OSVersionCode osVersion = Faltrix::GetOSVersionCode());
 
+    // The status of the latest answer, a redirect or not; 0 before the first.
+    DWORD LastStatus() const noexcept { return lastStatus_; }
+
 protected:
     void BeginSend() override { cookies_.Init(); }
 
     cookieConf cookies_;
 
 private:
+    void NoteStatus(DWORD status) override { lastStatus_ = status; }
     DWORD Transmit(Request& request, HttpHandle& handle) override;
     DWORD CrackUrl(const wchar_t* url, HttpTarget& target) override;
     bool AcceptAnswer(const Request& request, void* handle, DWORD status) override;
@@ -35,6 +39,7 @@ private:
     DWORD HandleProxy(void* handle, const std::wstring& url) const;
     DWORD Send(void* handle, std::string_view body, const ProxySettings& previousProxy) const;
 
+    DWORD lastStatus_ = 0;
     // WinHTTP protocol flags; nothing leaves the choice to the system.
     std::optional<DWORD> secureProtocols_;
 };

@@ -50,12 +50,12 @@ TEST_P(SendRequest, ReadsEveryFormOfBody)
 
 TEST_P(SendRequest, TakesOtherStatusesForErrors)
 {
-    for (const int status : {204, 206, 303, 307, 403, 404, 500}) {
+    for (const int status : {204, 206, 304, 403, 404, 500}) {
         SCOPED_TRACE(status);
         service.script({.status = status, .headers = {{"Location", "/elsewhere"}}, .body = ""});
         EXPECT_EQ(get(), kInvalidServerResponse);
     }
-    EXPECT_THAT(targets(), AllOf(SizeIs(7), Each("/page")));
+    EXPECT_THAT(targets(), AllOf(SizeIs(6), Each("/page")));
     EXPECT_THAT(log.texts(LOG_ERROR), IsSupersetOf({pick(L"HttpQueryInfo", L"WinHttpQueryHeaders") + L" dwStatus 404",
                                                     std::wstring(L"SendRequest returning error 12152")}));
 }
@@ -114,6 +114,20 @@ TEST_P(SendRequest, FollowsAbsoluteAndRelativeRedirectsWithItsHeaders)
     EXPECT_EQ(lastHeader("AppKey"), "open-sesame");
 }
 
+TEST_P(SendRequest, FollowsEveryKindOfRedirectWithItsHeaders)
+{
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        service.clearRequests();
+        service.script(HttpReply::Redirect("/moved", status));
+        service.script({.body = "here"});
+        ASSERT_EQ(get(url(), kSecretHeaders), 0u);
+        EXPECT_EQ(ReadBody(*response.Get()), "here");
+        EXPECT_THAT(targets(), ElementsAre("/page", "/moved"));
+        EXPECT_EQ(lastHeader("AppKey"), "open-sesame");
+    }
+}
+
 TEST_P(SendRequest, LeavesItsHeadersBehindOnceARedirectLeavesTheServer)
 {
     const std::pair<std::wstring, std::string> cases[] = {
@@ -136,13 +150,14 @@ TEST_P(SendRequest, LeavesItsHeadersBehindOnceARedirectLeavesTheServer)
     }
 }
 
-TEST_P(SendRequest, FollowsTenRedirectsAndNoMore)
+TEST_P(SendRequest, FollowsTenRedirectsOfAnyKindAndNoMore)
 {
-    service.script(HttpReply::Redirect("/again"), 10);
+    for (const int status : {301, 302, 303, 307, 308})
+        service.script(HttpReply::Redirect("/again", status), 2);
     EXPECT_EQ(fetch({.body = "at last"}), "at last");
 
     service.clearRequests();
-    service.scriptAlways(HttpReply::Redirect("/again"));
+    service.scriptAlways(HttpReply::Redirect("/again", 308));
     EXPECT_EQ(get(), kRedirectFailed);
     EXPECT_THAT(targets(), SizeIs(11));
 }

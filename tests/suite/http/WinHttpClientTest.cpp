@@ -8,6 +8,7 @@
 #include <BuildSettings.h>
 
 #include <map>
+#include <tuple>
 
 using namespace testing;
 using namespace Testing;
@@ -32,6 +33,22 @@ protected:
             RealWinHttp().setOption(handle, option, value, bytes);
             return TRUE;
         };
+    }
+
+    // The protocols that a send over a system of that code sets, 0 for none.
+    DWORD protocolsOn(DWORD system, Listener listener = Listener::Secure)
+    {
+        recordOptions();
+        MakeQvHttpRef<CQvHttpH>(static_cast<Faltrix::OSVersionCode>(system))
+            ->SendRequest(url(L"/", listener).c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
+        QvHttpCloseCachedSessions();
+        return options[WINHTTP_OPTION_SECURE_PROTOCOLS];
+    }
+
+    static void store(const wchar_t* system, DWORD flags, DWORD protocols)
+    {
+        const std::wstring key = L"SOFTWARE\\Velcor\\KVX\\WinHTTPSecureProtocol\\"s + system;
+        Standin::Check(SecureRegWriteNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", protocols, flags), key);
     }
 
     static inline std::map<DWORD, DWORD> options;
@@ -63,6 +80,44 @@ TEST_F(WinHttpClient, PostsAgainOnlyToTheSameServer)
                                                 FieldsAre(Listener::Plain, "GET", "/away", _, "", _)));
 }
 
+TEST_F(WinHttpClient, FetchesWhatA303PointsToAndPostsAgainOnA307Or308)
+{
+    const std::tuple<int, std::string, std::string> cases[] = {
+        {303, "GET", ""}, {307, "POST", "pin=1234\0"s}, {308, "POST", "pin=1234\0"s}};
+    for (const auto& [status, method, body] : cases) {
+        SCOPED_TRACE(status);
+        service.clearRequests();
+        service.script(HttpReply::Redirect("/moved", status));
+        service.script({});
+        ASSERT_EQ(post({L"pin=1234"}), 0u);
+        EXPECT_THAT(service.requests(), ElementsAre(FieldsAre(_, "POST", "/page", _, "pin=1234\0"s, _),
+                                                    FieldsAre(_, method, "/moved", _, body, _)));
+        EXPECT_EQ(lastHeader("AppKey"), "k");
+    }
+}
+
+TEST_F(WinHttpClient, KeepsTheStatusOfItsLatestAnswer)
+{
+    const QvHttpRef<CQvHttpH> client = MakeQvHttpRef<CQvHttpH>();
+    const auto send = [&] {
+        return client->SendRequest(url().c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
+    };
+    EXPECT_EQ(client->LastStatus(), 0u);
+
+    service.script(HttpReply::Redirect("/moved"));
+    service.script({.status = 404, .body = ""});
+    EXPECT_EQ(send(), kInvalidServerResponse);
+    EXPECT_EQ(client->LastStatus(), 404u);
+
+    service.script({.status = 301, .body = ""});
+    EXPECT_EQ(send(), kHeaderNotFound);
+    EXPECT_EQ(client->LastStatus(), 301u);
+
+    service.script({});
+    EXPECT_EQ(send(), 0u);
+    EXPECT_EQ(client->LastStatus(), 200u);
+}
+
 TEST_F(WinHttpClient, OffersCompressionWhereWinHttpDecodesAndSetsItsTimeouts)
 {
     recordOptions();
@@ -73,25 +128,28 @@ TEST_F(WinHttpClient, OffersCompressionWhereWinHttpDecodesAndSetsItsTimeouts)
 
 TEST_F(WinHttpClient, ChoosesItsProtocolsByTheSystemAndTheRegistry)
 {
-    const auto protocolsOn = [&](DWORD system, Listener listener = Listener::Secure) {
-        recordOptions();
-        MakeQvHttpRef<CQvHttpH>(static_cast<Faltrix::OSVersionCode>(system))
-            ->SendRequest(url(L"/", listener).c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf());
-        QvHttpCloseCachedSessions();
-        return options[WINHTTP_OPTION_SECURE_PROTOCOLS];
-    };
-    const auto store = [](const wchar_t* system, DWORD flags) {
-        const std::wstring key = L"SOFTWARE\\Velcor\\KVX\\WinHTTPSecureProtocol\\"s + system;
-        Standin::Check(SecureRegWriteNumber(HKEY_LOCAL_MACHINE, key.c_str(), L"Option", 0x800, flags), key);
-    };
-    store(L"0", kSecureRegScrambled);
-    store(L"10", kSecureRegPlain);
-    store(L"11", kSecureRegScrambled);
+    store(L"0", kSecureRegScrambled, 0x800);
+    store(L"10", kSecureRegPlain, 0x800);
+    store(L"11", kSecureRegScrambled, 0x800);
 
-    for (const auto& [system, protocols] : {std::pair(0u, 0u), {7, 0}, {8, 2720}, {9, 2720}, {10, 0}, {11, 0x800}})
+    for (const auto& [system, protocols] : {std::pair(0u, 0u), {7, 0}, {8, 0xA80}, {9, 0xA80}, {10, 0}, {11, 0x800}})
         EXPECT_EQ(protocolsOn(system), protocols) << system;
     EXPECT_EQ(protocolsOn(11, Listener::Plain), 0u);
-    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2720"));
+    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2688"));
+}
+
+TEST_F(WinHttpClient, OffersNoSslWhateverTheRegistryAsksFor)
+{
+    // SSL 2 = 0x8, SSL 3 = 0x20, TLS 1.0 = 0x80, 1.1 = 0x200, 1.2 = 0x800, 1.3 = 0x2000.
+    const std::tuple<const wchar_t*, DWORD, DWORD> cases[] = {
+        {L"7", 0x2A00, 0x2A00}, {L"11", 0x828, 0x800}, {L"10", 0xA8, 0x80}, {L"8", 0x20, 0xA80}, {L"9", 0x28, 0xA80},
+    };
+    for (const auto& [system, stored, offered] : cases) {
+        SCOPED_TRACE(system);
+        store(system, kSecureRegScrambled, stored);
+        EXPECT_EQ(protocolsOn(std::stoul(system)), offered);
+    }
+    EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2048"));
 }
 
 TEST_F(WinHttpClient, TriesThreeWaysToOpenASession)
