@@ -7,15 +7,17 @@
 namespace Faltrix {
 namespace {
 
-const wchar_t* LevelTag(BaseLogLevel level)
+using LineFormat = FormatFor<const wchar_t*, int, const wchar_t*, const wchar_t*>;
+
+LineFormat LineFormatOf(BaseLogLevel level)
 {
     switch (level) {
     case BaseLogLevel::Information:
-        return L"INFO";
+        return L"%s(%d): [INFO]: [%s]: %s\n";
     case BaseLogLevel::Error:
-        return L"ERROR";
+        return L"%s(%d): [ERROR]: [%s]: %s\n";
     default:
-        return L"UNKNOWN";
+        return L"%s(%d): [UNKNOWN]: [%s]: %s\n";
     }
 }
 
@@ -34,8 +36,7 @@ DWORD CDefaultLoggingHandler::Log(BaseLogLevel level, const wchar_t* file, const
         return ERROR_SUCCESS;
 
     return OrOutOfMemory([&] {
-        const std::wstring output =
-            Format(L"%s(%d): [%s]: [%s]: %s\n", OrEmpty(file), line, LevelTag(level), OrEmpty(function), OrEmpty(text));
+        const std::wstring output = Format(LineFormatOf(level), OrEmpty(file), line, OrEmpty(function), OrEmpty(text));
         OutputDebugStringW(output.c_str());
         return ERROR_SUCCESS;
     });

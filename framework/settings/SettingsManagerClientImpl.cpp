@@ -7,6 +7,7 @@
 #include "framework/settings/SettingsMessages.h"
 #include "framework/settings/SettingsReplies.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace Quenra {
@@ -18,53 +19,62 @@ using Timeout = SettingsManager::Timeout;
 
 constexpr wchar_t kLogSource[] = L"SettingsManagerClient";
 
-// What sets one kind of request apart, on the bus and in the log.
+using RequestFailedText = Faltrix::FormatFor<const wchar_t*, MODULE_STATUS>;
+using PlainText = Faltrix::FormatFor<>;
+using NameText = Faltrix::FormatFor<std::wstring>;
+
+// What sets one kind of request apart, on the bus and in the log. Each text stands whole, as it reaches the log.
 struct Operation {
     const wchar_t* messageName;
     const wchar_t* function;
-    // Completes "Failed to make ... request."
-    const wchar_t* request;
-    // Completes "Settings Manager failed to ...".
-    const wchar_t* action = nullptr;
-    // Completes "Received ...", for a list entry that was not asked for.
-    const wchar_t* stranger = nullptr;
+    RequestFailedText requestFailed;
+    // The settings manager refused the one property asked for.
+    std::optional<PlainText> refused = std::nullopt;
+    // It refused one entry of a list.
+    std::optional<NameText> entryRefused = std::nullopt;
+    // A list entry that was not asked for.
+    std::optional<NameText> stranger = std::nullopt;
     // The names are prefixes, so a list entry may have any name.
     bool byPrefix = false;
 };
 
 constexpr Operation kSetOne{.messageName = kSetProperty,
                             .function = L"Quenra::SettingsManagerClient::Impl::setProperty",
-                            .request = L"set property",
-                            .action = L"set property value"};
+                            .requestFailed = L"Failed to make set property request. Error code: %ls(%lu)",
+                            .refused = PlainText(L"Settings Manager failed to set property value.")};
 constexpr Operation kSetList{.messageName = kSetProperties,
                              .function = L"Quenra::SettingsManagerClient::Impl::setProperties",
-                             .request = L"set properties",
-                             .action = L"set property value",
-                             .stranger = L"unexpected setting property response"};
-constexpr Operation kGetOne{
-    .messageName = kGetProperty, .function = L"Quenra::SettingsManagerClient::getProperty", .request = L"get property"};
+                             .requestFailed = L"Failed to make set properties request. Error code: %ls(%lu)",
+                             .entryRefused =
+                                 NameText(L"Settings Manager failed to set property value. Property Name: %ls"),
+                             .stranger = NameText(L"Received unexpected setting property response. Name: %ls.")};
+constexpr Operation kGetOne{.messageName = kGetProperty,
+                            .function = L"Quenra::SettingsManagerClient::getProperty",
+                            .requestFailed = L"Failed to make get property request. Error code: %ls(%lu)"};
 constexpr Operation kGetList{.messageName = kGetProperties,
                              .function = L"Quenra::SettingsManagerClient::getProperties",
-                             .request = L"get properties",
-                             .stranger = L"an unexpected setting property"};
+                             .requestFailed = L"Failed to make get properties request. Error code: %ls(%lu)",
+                             .stranger = NameText(L"Received an unexpected setting property. Name: %ls.")};
 constexpr Operation kGetByPrefix{.messageName = kGetProperties,
                                  .function = L"Quenra::SettingsManagerClient::getPropertiesByPrefix",
-                                 .request = L"get properties",
+                                 .requestFailed = L"Failed to make get properties request. Error code: %ls(%lu)",
                                  .byPrefix = true};
 constexpr Operation kRemoveOne{.messageName = kRemoveProperty,
                                .function = L"Quenra::SettingsManagerClient::removeProperty",
-                               .request = L"remove property",
-                               .action = L"remove property"};
+                               .requestFailed = L"Failed to make remove property request. Error code: %ls(%lu)",
+                               .refused = PlainText(L"Settings Manager failed to remove property.")};
 constexpr Operation kRemoveList{.messageName = kRemoveProperties,
                                 .function = L"Quenra::SettingsManagerClient::removeProperties",
-                                .request = L"remove properties",
-                                .action = L"remove property",
-                                .stranger = L"unexpected setting property"};
-constexpr Operation kRemoveByPrefix{.messageName = kRemoveProperties,
-                                    .function = L"Quenra::SettingsManagerClient::removePropertiesByPrefix",
-                                    .request = L"remove properties by prefix",
-                                    .action = L"remove property",
-                                    .byPrefix = true};
+                                .requestFailed = L"Failed to make remove properties request. Error code: %ls(%lu)",
+                                .entryRefused =
+                                    NameText(L"Settings Manager failed to remove property. Property Name: %ls"),
+                                .stranger = NameText(L"Received unexpected setting property. Name: %ls.")};
+constexpr Operation kRemoveByPrefix{
+    .messageName = kRemoveProperties,
+    .function = L"Quenra::SettingsManagerClient::removePropertiesByPrefix",
+    .requestFailed = L"Failed to make remove properties by prefix request. Error code: %ls(%lu)",
+    .entryRefused = NameText(L"Settings Manager failed to remove property. Property Name: %ls"),
+    .byPrefix = true};
 
 JSONFormatter objectWithName(const std::wstring& name)
 {
@@ -115,8 +125,7 @@ std::shared_ptr<Reply> sendAndWait(MessageBus& bus, const Operation& operation, 
     std::shared_ptr<Reply> reply;
     const std::shared_ptr<Message> message = createMessage(operation.messageName, kSender, request.toString());
     if (const MODULE_STATUS status = bus.request(message, reply, timeout)) {
-        LOG(LOG_WARNING, operation.function, L"Failed to make %ls request. Error code: %ls(%lu)", operation.request,
-            moduleStatusToString(status), status);
+        LOG(LOG_WARNING, operation.function, operation.requestFailed, moduleStatusToString(status), status);
         return nullptr;
     }
     reply->wait();
@@ -133,7 +142,7 @@ bool readEntryName(const Operation& operation, const JSONFormatter& entry, const
     }
     if (operation.byPrefix || asked.contains(name))
         return true;
-    LOG(LOG_WARNING, operation.function, L"Received %ls. Name: %ls.", operation.stranger, name);
+    LOG(LOG_WARNING, operation.function, *operation.stranger, name);
     return false;
 }
 
@@ -148,8 +157,7 @@ void recordStatuses(const Operation& operation, const std::vector<JSONFormatter>
             LOG(LOG_WARNING, operation.function, L"Failed to read settings manager response status. Property Name: %ls",
                 name);
         else if (!succeeded)
-            LOG(LOG_WARNING, operation.function, L"Settings Manager failed to %ls. Property Name: %ls",
-                operation.action, name);
+            LOG(LOG_WARNING, operation.function, *operation.entryRefused, name);
         else
             results[name] = true;
     }
@@ -185,7 +193,7 @@ bool changeOne(MessageBus& bus, const Operation& operation, const std::wstring& 
         !readStatus(operation.function, response, succeeded))
         return false;
     if (!succeeded)
-        LOG(LOG_WARNING, operation.function, L"Settings Manager failed to %ls.", operation.action);
+        LOG(LOG_WARNING, operation.function, *operation.refused);
     return succeeded;
 }
 

@@ -10,22 +10,43 @@ using namespace SettingsMessages;
 
 constexpr wchar_t kLogSource[] = L"SettingsManagerClient";
 
-bool readReply(const wchar_t* function, const wchar_t* subject, const Reply& reply, JSONFormatter& response)
+// Why a reply to one kind of request is not there, each text whole as it reaches the log.
+struct ReplyTexts {
+    const wchar_t* function;
+    Faltrix::FormatFor<> timedOut;
+    Faltrix::FormatFor<> dataError;
+    Faltrix::FormatFor<> unknownError;
+};
+
+constexpr ReplyTexts kSingleReply{
+    .function = L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponse",
+    .timedOut = L"Property request timed out. Returning.",
+    .dataError = L"Property request failed with DATA_ERROR. Returning.",
+    .unknownError = L"Property request failed on wait() with unknown error.",
+};
+constexpr ReplyTexts kListReply{
+    .function = L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponseList",
+    .timedOut = L"Property list request timed out. Returning.",
+    .dataError = L"Property list request failed with DATA_ERROR. Returning.",
+    .unknownError = L"Property list request failed on wait() with unknown error.",
+};
+
+bool readReply(const ReplyTexts& texts, const Reply& reply, JSONFormatter& response)
 {
     switch (reply.getStatus()) {
     case REPLY_STATUS_SUCCESS:
         if (response.parse(reply.getReply()->getPayload()))
             return true;
-        LOG(LOG_WARNING, function, L"Failed to parse settings manager response message. Returning.");
+        LOG(LOG_WARNING, texts.function, L"Failed to parse settings manager response message. Returning.");
         break;
     case REPLY_STATUS_TIMEOUT:
-        LOG(LOG_WARNING, function, L"%ls request timed out. Returning.", subject);
+        LOG(LOG_WARNING, texts.function, texts.timedOut);
         break;
     case REPLY_STATUS_DATA_ERROR:
-        LOG(LOG_WARNING, function, L"%ls request failed with DATA_ERROR. Returning.", subject);
+        LOG(LOG_WARNING, texts.function, texts.dataError);
         break;
     default:
-        LOG(LOG_WARNING, function, L"%ls request failed on wait() with unknown error.", subject);
+        LOG(LOG_WARNING, texts.function, texts.unknownError);
     }
     return false;
 }
@@ -34,13 +55,12 @@ bool readReply(const wchar_t* function, const wchar_t* subject, const Reply& rep
 
 bool getSettingPropertyResponse(const Reply& reply, JSONFormatter& response)
 {
-    return readReply(L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponse", L"Property", reply, response);
+    return readReply(kSingleReply, reply, response);
 }
 
 bool getSettingPropertyResponseList(const Reply& reply, JSONFormatter& response)
 {
-    return readReply(L"Quenra::SettingsManagerClient::Impl::getSettingPropertyResponseList", L"Property list", reply,
-                     response);
+    return readReply(kListReply, reply, response);
 }
 
 bool verifyPropertyName(const std::wstring& expected, const JSONFormatter& response)

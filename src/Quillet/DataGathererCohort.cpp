@@ -79,8 +79,7 @@ bool DataGatherer::_parseCohortData(const std::wstring& text, std::wstring& coho
     }
     if (!member->IsString() || Json::textOf(*member).empty()) {
         LOG(LOG_ERROR, kFunction,
-            L"Cohort data is not properly formatted: it is not a string or string is empty, nothing to parse, "
-            L"returning.");
+            L"Cohort data is not properly formatted: it is not a string or string is empty, nothing to parse, returning.");
         return false;
     }
 

@@ -87,18 +87,20 @@ void DataGatherer::_gatherVersions()
         const wchar_t* key;
         const wchar_t* path;
         const wchar_t* valueName;
-        const wchar_t* component;
         const wchar_t* function;
+        Faltrix::FormatFor<const wchar_t*, const wchar_t*> failed;
     } kSources[] = {
-        {kPnvReleaseName, SuiteKeys::kQueryParams, L"rcode", L"PNV", L"Quillet::DataGatherer::_getPNVReleaseName"},
-        {kQdhBuildVersion, L"SOFTWARE\\Velcor\\QDH", L"Version", L"QDH", L"Quillet::DataGatherer::_getQDHBuildVersion"},
-        {kKvxBuildVersion, L"SOFTWARE\\Velcor\\KVX\\AppInfo\\Substitute", L"build", L"KVX",
-         L"Quillet::DataGatherer::_getKVXBuildVersion"},
+        {kPnvReleaseName, SuiteKeys::kQueryParams, L"rcode", L"Quillet::DataGatherer::_getPNVReleaseName",
+         L"Failed to get PNV build from registry: %s\\%s"},
+        {kQdhBuildVersion, L"SOFTWARE\\Velcor\\QDH", L"Version", L"Quillet::DataGatherer::_getQDHBuildVersion",
+         L"Failed to get QDH build from registry: %s\\%s"},
+        {kKvxBuildVersion, L"SOFTWARE\\Velcor\\KVX\\AppInfo\\Substitute", L"build",
+         L"Quillet::DataGatherer::_getKVXBuildVersion", L"Failed to get KVX build from registry: %s\\%s"},
     };
 
-    for (const auto& [key, path, valueName, component, function] : kSources) {
+    for (const auto& [key, path, valueName, function, failed] : kSources) {
         if (_isRequested(key) && !_getSZRegKeyValue(path, valueName, data_[key]))
-            LOG(LOG_ERROR, function, L"Failed to get %s build from registry: %s\\%s", component, path, valueName);
+            LOG(LOG_ERROR, function, failed, path, valueName);
     }
 }
 

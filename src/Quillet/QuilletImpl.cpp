@@ -23,9 +23,15 @@ constexpr int kNothingRelevant = 1801;
 constexpr struct {
     const wchar_t* name;
     MODULE_STATUS (QuilletImpl::*handler)(const std::shared_ptr<Message>&);
+    Faltrix::FormatFor<MODULE_STATUS> subscribeFailed;
+    Faltrix::FormatFor<MODULE_STATUS> unsubscribeFailed;
 } kSubscriptions[] = {
-    {SuiteMessages::kEnroll, &QuilletImpl::handleTaviEnrollmentMessage},
-    {SuiteMessages::kSubscriptionUpdated, &QuilletImpl::handleSubscriptionUpdatedMessage},
+    {SuiteMessages::kEnroll, &QuilletImpl::handleTaviEnrollmentMessage,
+     L"Failed to subscribe to Core.TaviEnrollment.Enroll. Error: 0x%08X",
+     L"Unsubscribe failed. Name: Core.TaviEnrollment.Enroll, Error: 0x%08X"},
+    {SuiteMessages::kSubscriptionUpdated, &QuilletImpl::handleSubscriptionUpdatedMessage,
+     L"Failed to subscribe to Core.Subscription.SubscriptionUpdated. Error: 0x%08X",
+     L"Unsubscribe failed. Name: Core.Subscription.SubscriptionUpdated, Error: 0x%08X"},
 };
 
 // Only the names count: the values are gathered afresh from their sources.
@@ -46,9 +52,9 @@ MODULE_STATUS QuilletImpl::initialize()
     constexpr wchar_t kFunction[] = L"Quenra::QuilletImpl::initialize";
 
     LOG(LOG_NORMAL, kFunction, L"Initializing Tavi Enrollment Module");
-    for (const auto& [name, handler] : kSubscriptions) {
-        if (const MODULE_STATUS status = subscribe(name, std::bind_front(handler, this)))
-            LOG(LOG_ERROR, kFunction, L"Failed to subscribe to %s. Error: 0x%08X", name, status);
+    for (const auto& subscription : kSubscriptions) {
+        if (const MODULE_STATUS status = subscribe(subscription.name, std::bind_front(subscription.handler, this)))
+            LOG(LOG_ERROR, kFunction, subscription.subscribeFailed, status);
     }
     return MODULE_STATUS_SUCCESS;
 }
@@ -61,7 +67,7 @@ MODULE_STATUS QuilletImpl::uninitialize()
     MODULE_STATUS lastFailure = MODULE_STATUS_SUCCESS;
     for (const auto& subscription : kSubscriptions) {
         if (const MODULE_STATUS status = unsubscribe(subscription.name)) {
-            LOG(LOG_ERROR, kFunction, L"Unsubscribe failed. Name: %s, Error: 0x%08X", subscription.name, status);
+            LOG(LOG_ERROR, kFunction, subscription.unsubscribeFailed, status);
             lastFailure = status;
         }
     }
@@ -70,12 +76,14 @@ MODULE_STATUS QuilletImpl::uninitialize()
 
 MODULE_STATUS QuilletImpl::handleTaviEnrollmentMessage(const std::shared_ptr<Message>& message)
 {
+    constexpr wchar_t kFunction[] = L"Quenra::QuilletImpl::handleTaviEnrollmentMessage";
+
     const std::wstring& payload = message->getPayload();
     const int result = payload.empty() ? GatherAndSendContextData(GetAllContextKeys()) : SendContextData(payload);
-    if (result != 0) {
-        LOG(LOG_ERROR, L"Quenra::QuilletImpl::handleTaviEnrollmentMessage", L"Failed to Execute %s with result %d",
-            payload.empty() ? L"GatherAndSendContextData" : L"SendContextData", result);
-    }
+    if (result != 0 && payload.empty())
+        LOG(LOG_ERROR, kFunction, L"Failed to Execute GatherAndSendContextData with result %d", result);
+    else if (result != 0)
+        LOG(LOG_ERROR, kFunction, L"Failed to Execute SendContextData with result %d", result);
     announce(result == 0);
     return MODULE_STATUS_SUCCESS;
 }
@@ -113,8 +121,7 @@ int QuilletImpl::_performSubscriptionUpdateReceived(const std::wstring& payload)
     const std::vector<std::wstring> changed = _collectSubscriptionChanges(update);
     if (changed.empty()) {
         LOG(LOG_NORMAL, kFunction,
-            L"The required data from latest changes in QvSubDB is empty, we will not need to send new data context "
-            L"store.");
+            L"The required data from latest changes in QvSubDB is empty, we will not need to send new data context store.");
         return kNothingRelevant;
     }
 

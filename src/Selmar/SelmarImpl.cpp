@@ -29,15 +29,15 @@ constexpr wchar_t kSkuValue[] = L"ocsku";
 
 struct PayloadMember {
     CultureField field;
-    const wchar_t* printedAs;
+    FormatFor<std::wstring> missing;
 };
 
-constexpr PayloadMember kCultureMember = {{L"applang", &CultureRecord::culture}, L"culture"};
+constexpr PayloadMember kCultureMember = {{L"applang", &CultureRecord::culture}, L"no culture in %s"};
 constexpr PayloadMember kOtherMembers[] = {
-    {{L"lcid", &CultureRecord::lcid}, L"lcid"},
-    {{L"domain", &CultureRecord::domain}, L"domain"},
-    {{L"lang", &CultureRecord::lang}, L"lang"},
-    {{L"ocsku", &CultureRecord::sku}, L"sku"},
+    {{L"lcid", &CultureRecord::lcid}, L"no lcid in %s"},
+    {{L"domain", &CultureRecord::domain}, L"no domain in %s"},
+    {{L"lang", &CultureRecord::lang}, L"no lang in %s"},
+    {{L"ocsku", &CultureRecord::sku}, L"no sku in %s"},
 };
 
 bool readMember(const Json::Value& root, const std::wstring& payload, const PayloadMember& member,
@@ -55,7 +55,7 @@ bool readMember(const Json::Value& root, const std::wstring& payload, const Payl
         printLine(L"wrong type of %s property", member.field.name);
         break;
     }
-    printLine(L"no %s in %s", member.printedAs, BlankProductKey(payload));
+    printLine(member.missing, BlankProductKey(payload));
     return false;
 }
 
@@ -86,10 +86,10 @@ bool takeForceFlag()
     return flag == 1;
 }
 
-bool writeQueryParam(const wchar_t* name, const std::wstring& text)
+bool writeQueryParam(const wchar_t* name, const std::wstring& text, FormatFor<DWORD> failed)
 {
     if (const DWORD error = SecureRegWriteText(HKEY_LOCAL_MACHINE, kQueryParamsKey, name, text)) {
-        printLine(L"Failed on writing %s to registry hr = %x ", name, error);
+        printLine(failed, error);
         return false;
     }
     printLine(L"updated %s\\%s", kQueryParamsKey, name);
@@ -105,7 +105,7 @@ MODULE_STATUS SelmarImpl::initialize()
         return onSubscriptionUpdated(*message);
     });
     if (status != MODULE_STATUS_SUCCESS)
-        printLine(L"BaseModule::subscribe %s. Error: 0x%08X", kSubscriptionUpdated, status);
+        printLine(L"BaseModule::subscribe Core.Subscription.SubscriptionUpdated. Error: 0x%08X", status);
     return status;
 }
 
@@ -173,9 +173,10 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
         }
     }
 
-    if (!writeQueryParam(kCultureValue, record.culture))
+    if (!writeQueryParam(kCultureValue, record.culture, L"Failed on writing culture to registry hr = %x "))
         return MODULE_STATUS_UNSUCCESSFUL;
-    if (record.sku.size() > 1 && !writeQueryParam(kSkuValue, record.sku))
+    if (record.sku.size() > 1 &&
+        !writeQueryParam(kSkuValue, record.sku, L"Failed on writing ocsku to registry hr = %x "))
         return MODULE_STATUS_UNSUCCESSFUL;
 
     updateCultureSettings(record);
@@ -188,7 +189,7 @@ void SelmarImpl::announce(const std::wstring& culture)
 {
     const std::wstring payload = L"{\"culture\":" + Json::quote(culture) + L'}';
     if (const MODULE_STATUS status = publish(createMessage(kEnroll, getModuleName(), payload)))
-        printLine(L"Subscription Event Handler failed to publish %s, error: %d", kEnroll, status);
+        printLine(L"Subscription Event Handler failed to publish Core.TaviEnrollment.Enroll, error: %d", status);
     if (publish(createMessage(kCultureChanged, getModuleName(), payload)) != MODULE_STATUS_SUCCESS)
         printLine(L"failed to publish: %s", kCultureChanged);
 }

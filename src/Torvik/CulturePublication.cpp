@@ -20,14 +20,14 @@ struct ProductLists {
     std::wstring appCodes;
 };
 
-bool appendProperty(const ProductSubscription& subscription, const wchar_t* name, const wchar_t* nameInLog,
+bool appendProperty(const ProductSubscription& subscription, const wchar_t* name, Faltrix::FormatFor<HRESULT> failed,
                     std::wstring& list)
 {
     const SubscriptionProperty property = subscription.GetProperty(name);
     if (property.text)
         list += *property.text + L';';
     else
-        LOG(LOG_ERROR, kFunction, L"Failed on IQvSubMgr::GetProperty %s hr = %x ", nameInLog, property.result);
+        LOG(LOG_ERROR, kFunction, failed, property.result);
     return property.text.has_value();
 }
 
@@ -45,8 +45,9 @@ void appendProduct(IQvSubMgr& manager, const std::wstring& productId, ProductLis
         LOG(LOG_ERROR, kFunction, L"Failed QueryInterface for IQvSubInfo %x", subscription.result());
         break;
     case ProductSubscription::Failure::None:
-        if (appendProperty(subscription, L"appid", L"appid", lists.appIds))
-            appendProperty(subscription, L"app_code", L"appcode", lists.appCodes);
+        if (appendProperty(subscription, L"appid", L"Failed on IQvSubMgr::GetProperty appid hr = %x ", lists.appIds))
+            appendProperty(subscription, L"app_code", L"Failed on IQvSubMgr::GetProperty appcode hr = %x ",
+                           lists.appCodes);
         break;
     }
 }

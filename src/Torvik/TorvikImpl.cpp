@@ -18,9 +18,16 @@ namespace {
 
 constexpr wchar_t kInitialize[] = L"Quenra::TorvikImpl::initialize";
 
-constexpr std::pair<const wchar_t*, std::wstring CultureChange::*> kChangeMembers[] = {
-    {L"culture", &CultureChange::culture}, {L"lcid", &CultureChange::lcid}, {L"domain", &CultureChange::domain},
-    {L"lang", &CultureChange::lang},       {L"sku", &CultureChange::sku},
+constexpr struct {
+    const wchar_t* name;
+    std::wstring CultureChange::*value;
+    Faltrix::FormatFor<std::wstring> missing;
+} kChangeMembers[] = {
+    {L"culture", &CultureChange::culture, L"no culture in %s"},
+    {L"lcid", &CultureChange::lcid, L"no lcid in %s"},
+    {L"domain", &CultureChange::domain, L"no domain in %s"},
+    {L"lang", &CultureChange::lang, L"no lang in %s"},
+    {L"sku", &CultureChange::sku, L"no sku in %s"},
 };
 
 } // namespace
@@ -84,15 +91,22 @@ MODULE_STATUS TorvikImpl::uninitialize()
 
 bool TorvikImpl::subscribeHandlers()
 {
-    static constexpr std::pair<const wchar_t*, decltype(&TorvikImpl::handleCultureChange)> kHandlers[] = {
-        {SuiteMessages::kCultureChange, &TorvikImpl::handleCultureChange},
-        {SuiteMessages::kCultureLookUp, &TorvikImpl::handleCultureLookUp},
-        {SuiteMessages::kSubscriptionState, &TorvikImpl::handleSubscriptionState},
+    static constexpr struct {
+        const wchar_t* name;
+        decltype(&TorvikImpl::handleCultureChange) handler;
+        Faltrix::FormatFor<MODULE_STATUS> failed;
+    } kHandlers[] = {
+        {SuiteMessages::kCultureChange, &TorvikImpl::handleCultureChange,
+         L"BaseModule::subscribe KVX.Culture.Change failed. Error: 0x%08X"},
+        {SuiteMessages::kCultureLookUp, &TorvikImpl::handleCultureLookUp,
+         L"BaseModule::subscribe KVX.Culture.LookUp failed. Error: 0x%08X"},
+        {SuiteMessages::kSubscriptionState, &TorvikImpl::handleSubscriptionState,
+         L"BaseModule::subscribe Core.Subscription.SubscriptionState failed. Error: 0x%08X"},
     };
 
-    for (const auto& [name, handler] : kHandlers) {
+    for (const auto& [name, handler, failed] : kHandlers) {
         if (const MODULE_STATUS status = subscribe(name, std::bind_front(handler, this))) {
-            LOG(LOG_ERROR, kInitialize, L"BaseModule::subscribe %s failed. Error: 0x%08X", name, status);
+            LOG(LOG_ERROR, kInitialize, failed, status);
             return false;
         }
     }
@@ -118,9 +132,9 @@ MODULE_STATUS TorvikImpl::handleCultureChange(const std::shared_ptr<Message>& me
     }
 
     CultureChange change;
-    for (const auto& [name, value] : kChangeMembers) {
+    for (const auto& [name, value, missing] : kChangeMembers) {
         if (!Json2CppUtils::fromJsonMember(root, name, change.*value)) {
-            LOG(LOG_NORMAL, kFunction, L"no %s in %s", name, Faltrix::BlankProductKey(payload));
+            LOG(LOG_NORMAL, kFunction, missing, Faltrix::BlankProductKey(payload));
             return MODULE_STATUS_SUCCESS;
         }
     }

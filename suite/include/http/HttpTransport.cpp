@@ -27,7 +27,7 @@ DWORD HttpTransport::QueryNumber(void* request, DWORD level, DWORD& number) cons
     number = 0;
     DWORD bytes = sizeof number;
     DWORD index = 0;
-    return query.call(request, level | HTTP_QUERY_FLAG_NUMBER, &number, &bytes, &index) ? ERROR_SUCCESS : LastFailure();
+    return query(request, level | HTTP_QUERY_FLAG_NUMBER, &number, &bytes, &index) ? ERROR_SUCCESS : LastFailure();
 }
 
 DWORD HttpTransport::QueryText(void* request, DWORD level, DWORD index, std::wstring& text) const
@@ -35,13 +35,13 @@ DWORD HttpTransport::QueryText(void* request, DWORD level, DWORD index, std::wst
     text.clear();
     DWORD bytes = 0;
     DWORD probedIndex = index;
-    if (query.call(request, level, nullptr, &bytes, &probedIndex))
+    if (query(request, level, nullptr, &bytes, &probedIndex))
         return ERROR_SUCCESS;
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
         return LastFailure();
 
     std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1);
-    if (!query.call(request, level, buffer.data(), &bytes, &index))
+    if (!query(request, level, buffer.data(), &bytes, &index))
         return LastFailure();
     text = Faltrix::UpToNul(buffer);
     return ERROR_SUCCESS;

@@ -35,29 +35,35 @@ struct HttpHandleCloser {
 };
 using HttpHandle = std::unique_ptr<void, HttpHandleCloser>;
 
-// A function of the stack, with the name under which its failures are logged.
-template <typename Signature>
-struct HttpFunction {
-    const wchar_t* name;
-    Signature* call;
+// What a transport logs from the code that the two clients share. Each text stands whole, as the log shows it.
+struct HttpTexts {
+    Faltrix::FormatFor<const wchar_t*> sendCalled;
+    Faltrix::FormatFor<std::wstring, int, WORD> cacheFound;
+    Faltrix::FormatFor<std::wstring, int, WORD> cacheMissed;
+    Faltrix::FormatFor<DWORD> addHeadersFailed;
+    Faltrix::FormatFor<DWORD> compressionFailed;
+    Faltrix::FormatFor<DWORD> queryFailed;
+    Faltrix::FormatFor<DWORD> unexpectedStatus;
+    Faltrix::FormatFor<DWORD, const wchar_t*> locationFailed;
+    Faltrix::FormatFor<> rangeInvalid;
+    Faltrix::FormatFor<DWORD> readFailed;
 };
 
 struct HttpTransport {
     const wchar_t* logSource;
     const wchar_t* clientClass;
     const wchar_t* responseClass;
-    const wchar_t* cacheName;
     const wchar_t* agent;
+    HttpTexts texts;
 
-    const wchar_t* connectName;
     DWORD connectTimeoutOption;
     // The option, with its value, that makes a request decode gzip and deflate.
     DWORD decodingOption;
     DWORD decodingOn;
 
-    HttpFunction<BOOL(void* request, const wchar_t* headers, DWORD length, DWORD modifiers)> addHeaders;
-    HttpFunction<BOOL(void* request, DWORD level, void* buffer, DWORD* bytes, DWORD* index)> query;
-    HttpFunction<BOOL(void* request, void* buffer, DWORD bytesToRead, DWORD* bytesRead)> read;
+    BOOL (*addHeaders)(void* request, const wchar_t* headers, DWORD length, DWORD modifiers);
+    BOOL (*query)(void* request, DWORD level, void* buffer, DWORD* bytes, DWORD* index);
+    BOOL (*read)(void* request, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
     BOOL (*setOption)(void* handle, DWORD option, void* value, DWORD bytes);
     BOOL (*close)(void* handle);
 

@@ -19,15 +19,26 @@ const HttpTransport kWinInet = {
     .logSource = kLogSource,
     .clientClass = L"CQvHttp",
     .responseClass = L"CQvHttpResponse",
-    .cacheName = L"WinInetcache",
     .agent = L"QvHttp",
-    .connectName = L"InternetConnect",
+    .texts =
+        {
+            .sendCalled = L"CQvHttp::SendRequest called with url %s",
+            .cacheFound = L"*** WinInetcache.GetCache Found cache for %s...%d...%ld ",
+            .cacheMissed = L"*** WinInetcache.GetCache Did not Find cache for %s...%d...%ld",
+            .addHeadersFailed = L"HttpAddRequestHeaders returned error %ld",
+            .compressionFailed = L"HttpAddRequestHeaders httpCompression returned error %ld",
+            .queryFailed = L"HttpQueryInfo returned error %ld",
+            .unexpectedStatus = L"HttpQueryInfo dwStatus %lu",
+            .locationFailed = L"::HttpQueryInfo returned error %ld for agent %s",
+            .rangeInvalid = L"HttpQueryInfo returned error ERROR_INVALID_DATA ",
+            .readFailed = L"InternetReadFile error %ld",
+        },
     .connectTimeoutOption = INTERNET_OPTION_CONNECT_TIMEOUT,
     .decodingOption = INTERNET_OPTION_HTTP_DECODING,
     .decodingOn = TRUE,
-    .addHeaders = {L"HttpAddRequestHeaders", HttpAddRequestHeadersW},
-    .query = {L"HttpQueryInfo", HttpQueryInfoW},
-    .read = {L"InternetReadFile", InternetReadFile},
+    .addHeaders = HttpAddRequestHeadersW,
+    .query = HttpQueryInfoW,
+    .read = InternetReadFile,
     .setOption = InternetSetOptionW,
     .close = InternetCloseHandle,
 };
@@ -41,13 +52,13 @@ DWORD CQvHttp::Transmit(Request& request, HttpHandle& handle)
     // _Init ends the loop when it has no further mode to try.
     for (;; ++attempt_) {
         if (const DWORD error = _Init(request))
-            return SendFailed(L"_Init", error);
+            return SendFailed(L"_Init returned error %ld", error);
 
         const wchar_t* acceptTypes[] = {L"*/*", nullptr};
         handle = kWinInet.Own(HttpOpenRequestW(Connection(), request.verb, request.target.path.c_str(), L"HTTP/1.1",
                                                nullptr, acceptTypes, _GetRequestFlags(request.target.secure), 0));
         if (!handle)
-            return SendFailed(L"HttpOpenRequest", LastFailure());
+            return SendFailed(L"HttpOpenRequest returned error %ld", LastFailure());
         if (const DWORD error = AddHeaders(handle.get(), request.headers))
             return error;
 
@@ -65,7 +76,7 @@ DWORD CQvHttp::CrackUrl(const wchar_t* url, HttpTarget& target)
     DWORD error = CrackInternetUrl(url, target);
     if (!error && !target.secure && target.server.scheme != INTERNET_SCHEME_HTTP)
         error = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
-    return error ? AgentFailed(L"_Init", L"InternetCrackUrl", error) : ERROR_SUCCESS;
+    return error ? AgentFailed(L"_Init", L"::InternetCrackUrl returned error %ld for agent %s", error) : ERROR_SUCCESS;
 }
 
 bool CQvHttp::AcceptAnswer(const Request&, void*, DWORD status)
@@ -93,9 +104,9 @@ DWORD CQvHttp::_Init(Request& request)
 DWORD CQvHttp::OpenSession(const HttpServer& server, CacheSessionEntry& entry) const
 {
     static constexpr SessionMode kModes[] = {
-        {L"FIRST", INTERNET_OPEN_TYPE_PRECONFIG, nullptr},
-        {L"SECOND", INTERNET_OPEN_TYPE_PROXY, BuildSettings::kProxyBypassDomain},
-        {L"THIRD", INTERNET_OPEN_TYPE_DIRECT, nullptr},
+        {L"InternetConnect succeeded on FIRST try", INTERNET_OPEN_TYPE_PRECONFIG, nullptr},
+        {L"InternetConnect succeeded on SECOND try", INTERNET_OPEN_TYPE_PROXY, BuildSettings::kProxyBypassDomain},
+        {L"InternetConnect succeeded on THIRD try", INTERNET_OPEN_TYPE_DIRECT, nullptr},
     };
 
     DWORD error = sendError_;
@@ -121,7 +132,7 @@ DWORD CQvHttp::OpenSession(const HttpServer& server, CacheSessionEntry& entry) c
         error = LastFailure();
         entry.session.reset();
     }
-    return AgentFailed(L"_Init", L"InternetOpen", error);
+    return AgentFailed(L"_Init", L"::InternetOpen returned error %ld for agent %s", error);
 }
 
 DWORD CQvHttp::_GetRequestFlags(bool secure) const noexcept

@@ -56,8 +56,7 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
                                  IQvHttpResponse** response)
 {
     LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, L"entering");
-    LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, L"%s::SendRequest called with url %s", transport_.clientClass,
-               url);
+    LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, transport_.texts.sendCalled, url);
     *response = nullptr;
 
     const auto giveUp = [this](DWORD error) {
@@ -74,12 +73,12 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
 
         DWORD status = 0;
         if (const DWORD error = transport_.QueryNumber(handle.get(), HTTP_QUERY_STATUS_CODE, status))
-            return SendFailed(transport_.query.name, error);
+            return SendFailed(transport_.texts.queryFailed, error);
 
         NoteStatus(status);
         if (IsRedirect(status)) {
             if (const DWORD error = _GetRedirectedUrl(handle.get(), request.url))
-                return SendFailed(L"_GetRedirectedUrl", error);
+                return SendFailed(L"_GetRedirectedUrl returned error %ld", error);
             // A 303 names the outcome of what was sent, which is fetched, not sent again.
             if (status == HTTP_STATUS_REDIRECT_METHOD) {
                 request.verb = nullptr;
@@ -88,7 +87,7 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
         } else if (AcceptAnswer(request, handle.get(), status)) {
             return CreateResponse(std::move(handle), response);
         } else {
-            LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s dwStatus %lu", transport_.query.name, status);
+            LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, transport_.texts.unexpectedStatus, status);
             return giveUp(ERROR_HTTP_INVALID_SERVER_RESPONSE);
         }
     }
@@ -143,13 +142,11 @@ DWORD CQvHttpClient::BorrowSession(const HttpServer& server, const std::function
     const std::scoped_lock locked(cache_);
     session_ = cache_.GetCache(server);
     if (session_) {
-        LOG_CLIENT(transport_, LOG_NORMAL, kInit, L"*** %s.GetCache Found cache for %s...%d...%ld ",
-                   transport_.cacheName, server.host, server.scheme, server.port);
+        LOG_CLIENT(transport_, LOG_NORMAL, kInit, transport_.texts.cacheFound, server.host, server.scheme, server.port);
         return ERROR_SUCCESS;
     }
 
-    LOG_CLIENT(transport_, LOG_NORMAL, kInit, L"*** %s.GetCache Did not Find cache for %s...%d...%ld",
-               transport_.cacheName, server.host, server.scheme, server.port);
+    LOG_CLIENT(transport_, LOG_NORMAL, kInit, transport_.texts.cacheMissed, server.host, server.scheme, server.port);
     CacheSessionEntry opened;
     if (const DWORD error = open(opened))
         return error;
@@ -159,40 +156,42 @@ DWORD CQvHttpClient::BorrowSession(const HttpServer& server, const std::function
 
 void CQvHttpClient::SetTimeouts(void* session) const noexcept
 {
-    const std::pair<DWORD, const wchar_t*> timeouts[] = {
-        {INTERNET_OPTION_RECEIVE_TIMEOUT, L"receive"},
-        {INTERNET_OPTION_SEND_TIMEOUT, L"send"},
-        {transport_.connectTimeoutOption, L"connect"},
+    const struct {
+        DWORD option;
+        Faltrix::FormatFor<DWORD> failed;
+    } timeouts[] = {
+        {INTERNET_OPTION_RECEIVE_TIMEOUT, L"Couldn't set receive timeout. error = %ld"},
+        {INTERNET_OPTION_SEND_TIMEOUT, L"Couldn't set send timeout. error = %ld"},
+        {transport_.connectTimeoutOption, L"Couldn't set connect timeout. error = %ld"},
     };
-    for (const auto& [option, name] : timeouts) {
+    for (const auto& [option, failed] : timeouts) {
         if (transport_.SetNumberOption(session, option, kTimeoutMilliseconds))
             continue;
         const DWORD error = GetLastError();
-        LOG_CLIENT(transport_, LOG_ERROR, kInit, L"Couldn't set %s timeout. error = %ld", name, error);
+        LOG_CLIENT(transport_, LOG_ERROR, kInit, failed, error);
     }
 }
 
 void CQvHttpClient::LogConnected(const SessionMode& mode) const noexcept
 {
-    LOG_CLIENT(transport_, LOG_NORMAL, kInit, L"%s succeeded on %s try", transport_.connectName, mode.ordinal);
+    LOG_CLIENT(transport_, LOG_NORMAL, kInit, mode.connected);
 }
 
 DWORD CQvHttpClient::AddHeaders(void* handle, const wchar_t* headers) const noexcept
 {
     const auto add = [&](const wchar_t* lines) {
-        return transport_.addHeaders.call(handle, lines, kUpToNul, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+        return transport_.addHeaders(handle, lines, kUpToNul, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     };
 
     if (!Faltrix::IsNullOrEmpty(headers) && !add(headers))
-        return SendFailed(transport_.addHeaders.name, LastFailure());
+        return SendFailed(transport_.texts.addHeadersFailed, LastFailure());
 
     // Compression is offered only by a stack that can undo it.
     if (!transport_.SetNumberOption(handle, transport_.decodingOption, transport_.decodingOn) ||
         add(L"Accept-Encoding: gzip, deflate"))
         return ERROR_SUCCESS;
     const DWORD error = LastFailure();
-    LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s httpCompression returned error %ld",
-               transport_.addHeaders.name, error);
+    LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, transport_.texts.compressionFailed, error);
     return error;
 }
 
@@ -201,20 +200,20 @@ DWORD CQvHttpClient::_GetRedirectedUrl(void* handle, std::wstring& url)
     LOG_CLIENT(transport_, LOG_NORMAL, L"_GetRedirectedUrl", L"entering");
     std::wstring location;
     if (const DWORD error = transport_.QueryText(handle, HTTP_QUERY_LOCATION, 0, location))
-        return AgentFailed(L"_GetRedirectedUrl", transport_.query.name, error);
+        return AgentFailed(L"_GetRedirectedUrl", transport_.texts.locationFailed, error);
     url = ResolveLocation(url, location);
     return ERROR_SUCCESS;
 }
 
-DWORD CQvHttpClient::SendFailed(const wchar_t* function, DWORD error) const noexcept
+DWORD CQvHttpClient::SendFailed(Faltrix::FormatFor<DWORD> text, DWORD error) const noexcept
 {
-    LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, L"%s returned error %ld", function, error);
+    LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, text, error);
     return error;
 }
 
-DWORD CQvHttpClient::AgentFailed(const wchar_t* method, const wchar_t* function, DWORD error) const noexcept
+DWORD CQvHttpClient::AgentFailed(const wchar_t* method, Faltrix::FormatFor<DWORD, const wchar_t*> text,
+                                 DWORD error) const noexcept
 {
-    LOG_CLIENT(transport_, LOG_ERROR, method, L"::%s returned error %ld for agent %s", function, error,
-               transport_.agent);
+    LOG_CLIENT(transport_, LOG_ERROR, method, text, error, transport_.agent);
     return error;
 }

@@ -27,9 +27,9 @@ protected:
         HttpTarget target;
     };
 
-    // One of the ways to open a session.
+    // One of the ways to open a session, with the line that tells it worked.
     struct SessionMode {
-        const wchar_t* ordinal;
+        Faltrix::FormatFor<> connected;
         DWORD accessType;
         const wchar_t* bypassList;
     };
@@ -57,9 +57,10 @@ protected:
     void LogConnected(const SessionMode& mode) const noexcept;
     DWORD AddHeaders(void* handle, const wchar_t* headers) const noexcept;
 
-    // These log the failure of `function`, within SendRequest or within `method`, and return the error.
-    DWORD SendFailed(const wchar_t* function, DWORD error) const noexcept;
-    DWORD AgentFailed(const wchar_t* method, const wchar_t* function, DWORD error) const noexcept;
+    // These log a failure with `text`, within SendRequest or within `method`, and return the error.
+    DWORD SendFailed(Faltrix::FormatFor<DWORD> text, DWORD error) const noexcept;
+    DWORD AgentFailed(const wchar_t* method, Faltrix::FormatFor<DWORD, const wchar_t*> text,
+                      DWORD error) const noexcept;
 
     void* Session() const noexcept { return session_->session.get(); }
     void* Connection() const noexcept { return session_->connection.get(); }

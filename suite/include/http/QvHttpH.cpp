@@ -90,7 +90,7 @@ void CQvHttpH::GetWinHTTPSecureProtocol(OSVersionCode osVersion)
 DWORD CQvHttpH::Transmit(Request& request, HttpHandle& handle)
 {
     if (const DWORD error = _Init(request))
-        return SendFailed(L"_Init", error);
+        return SendFailed(L"_Init returned error %ld", error);
     if (const DWORD error = OpenRequest(request, handle))
         return error;
 
@@ -103,7 +103,7 @@ DWORD CQvHttpH::Transmit(Request& request, HttpHandle& handle)
         return error;
 
     if (!winHttp.receiveResponse(handle.get(), nullptr) && GetLastError() != ERROR_IO_PENDING)
-        return SendFailed(L"WinHttpReceiveResponse", LastFailure());
+        return SendFailed(L"WinHttpReceiveResponse returned error %ld", LastFailure());
     return ERROR_SUCCESS;
 }
 
@@ -111,7 +111,7 @@ DWORD CQvHttpH::CrackUrl(const wchar_t* url, HttpTarget& target)
 {
     auto components = HostAndPathComponents<URL_COMPONENTS>();
     if (!winHttp.crackUrl(url, 0, 0, &components))
-        return AgentFailed(L"_Init", L"WinHttpCrackUrl", LastFailure());
+        return AgentFailed(L"_Init", L"::WinHttpCrackUrl returned error %ld for agent %s", LastFailure());
     target = TargetOf(components, INTERNET_SCHEME_HTTPS);
     return ERROR_SUCCESS;
 }
@@ -147,9 +147,10 @@ DWORD CQvHttpH::_Init(Request& request)
 DWORD CQvHttpH::OpenSession(const HttpTarget& target, CacheSessionEntry& entry) const
 {
     static constexpr SessionMode kModes[] = {
-        {L"FIRST", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr},
-        {L"SECOND", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, BuildSettings::kProxyBypassDomain},
-        {L"THIRD", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, nullptr},
+        {L"WinHttpConnect succeeded on FIRST try", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr},
+        {L"WinHttpConnect succeeded on SECOND try", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+         BuildSettings::kProxyBypassDomain},
+        {L"WinHttpConnect succeeded on THIRD try", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, nullptr},
     };
 
     DWORD error = ERROR_SUCCESS;
@@ -175,7 +176,7 @@ DWORD CQvHttpH::OpenSession(const HttpTarget& target, CacheSessionEntry& entry) 
         error = LastFailure();
         entry.session.reset();
     }
-    return AgentFailed(L"_Init", L"WinHttpOpen", error);
+    return AgentFailed(L"_Init", L"::WinHttpOpen returned error %ld for agent %s", error);
 }
 
 DWORD CQvHttpH::OpenRequest(const Request& request, HttpHandle& handle) const
@@ -185,13 +186,13 @@ DWORD CQvHttpH::OpenRequest(const Request& request, HttpHandle& handle) const
     handle = kWinHttp.Own(winHttp.openRequest(Connection(), request.verb, request.target.path.c_str(), L"HTTP/1.1",
                                               WINHTTP_NO_REFERER, acceptTypes, flags));
     if (!handle)
-        return SendFailed(L"WinHttpOpenRequest", LastFailure());
+        return SendFailed(L"WinHttpOpenRequest returned error %ld", LastFailure());
 
     // Left to itself, WinHTTP would follow redirects anywhere with the caller's headers, and send each cookie a second
     // time from a store of its own.
     if (!kWinHttp.SetNumberOption(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE,
                                   WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES))
-        return SendFailed(L"WinHttpSetOption", LastFailure());
+        return SendFailed(L"WinHttpSetOption returned error %ld", LastFailure());
     return ERROR_SUCCESS;
 }
 
@@ -223,7 +224,7 @@ DWORD CQvHttpH::Send(void* handle, std::string_view body, const ProxySettings& p
     if (error == ERROR_SUCCESS || error == ERROR_IO_PENDING)
         return ERROR_SUCCESS;
 
-    SendFailed(L"WinHttpSendRequest", error);
+    SendFailed(L"WinHttpSendRequest returned error %ld", error);
     if (proxyDiscoveryOn)
         return SendWithoutProxy(handle, body, previousProxy);
     LOG(LOG_ERROR, kSendRequest, L"WinHttpSendRequest returned error %ld and we did not use proxy", error);

@@ -91,8 +91,7 @@ DWORD CQvHttpResponse::GetContentRange(DWORD* first, DWORD* last, DWORD* total) 
 
         const auto range = ParseRange(Faltrix::ToNarrow(text, CP_UTF8));
         if (!range) {
-            LOG_RESPONSE(transport_, LOG_ERROR, kMethod, L"%s returned error ERROR_INVALID_DATA ",
-                         transport_.query.name);
+            LOG_RESPONSE(transport_, LOG_ERROR, kMethod, transport_.texts.rangeInvalid);
             return ERROR_INVALID_DATA;
         }
         std::tie(*first, *last, *total) = std::tuple_cat(*range);
@@ -117,12 +116,12 @@ DWORD CQvHttpResponse::GetLastModified(SYSTEMTIME* time) noexcept
 
 BOOL CQvHttpResponse::QueryInfo(DWORD infoLevel, void* buffer, DWORD* bytes, DWORD* index) noexcept
 {
-    return transport_.query.call(request_.get(), infoLevel, buffer, bytes, index);
+    return transport_.query(request_.get(), infoLevel, buffer, bytes, index);
 }
 
 BOOL CQvHttpResponse::ReadData(void* buffer, DWORD bytesToRead, DWORD* bytesRead) noexcept
 {
-    const BOOL succeeded = transport_.read.call(request_.get(), buffer, bytesToRead, bytesRead);
+    const BOOL succeeded = transport_.read(request_.get(), buffer, bytesToRead, bytesRead);
     if (succeeded && bytesRead)
         bodyBytesRead_ += *bytesRead;
     return succeeded;
@@ -162,14 +161,14 @@ DWORD CQvHttpResponse::QueryHeader(const wchar_t* method, DWORD level, void* buf
 DWORD CQvHttpResponse::LogQueryResult(const wchar_t* method, DWORD error) const noexcept
 {
     if (error)
-        LOG_RESPONSE(transport_, LOG_ERROR, method, L"%s returned error %ld", transport_.query.name, error);
+        LOG_RESPONSE(transport_, LOG_ERROR, method, transport_.texts.queryFailed, error);
     return error;
 }
 
 DWORD CQvHttpResponse::CopyBodyTo(HANDLE file)
 {
-    const auto failed = [this](const wchar_t* function, DWORD error) {
-        LOG_RESPONSE(transport_, LOG_ERROR, L"Save", L"%s error %ld", function, error);
+    const auto failed = [this](Faltrix::FormatFor<DWORD> text, DWORD error) {
+        LOG_RESPONSE(transport_, LOG_ERROR, L"Save", text, error);
         return error;
     };
 
@@ -177,14 +176,14 @@ DWORD CQvHttpResponse::CopyBodyTo(HANDLE file)
     for (;;) {
         DWORD read = 0;
         if (!ReadData(buffer.data(), kSaveBufferBytes, &read))
-            return failed(transport_.read.name, LastFailure());
+            return failed(transport_.texts.readFailed, LastFailure());
         if (read == 0)
-            return IsBodyCutShort(*this, bodyBytesRead_) ? failed(transport_.read.name, ERROR_READ_FAULT)
+            return IsBodyCutShort(*this, bodyBytesRead_) ? failed(transport_.texts.readFailed, ERROR_READ_FAULT)
                                                          : ERROR_SUCCESS;
 
         DWORD written = 0;
         if (!WriteFile(file, buffer.data(), read, &written, nullptr))
-            return failed(L"WriteFile", LastFailure());
+            return failed(L"WriteFile error %ld", LastFailure());
         if (written < read)
             return ERROR_WRITE_FAULT;
     }

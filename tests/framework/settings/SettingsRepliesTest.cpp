@@ -1,4 +1,5 @@
 // The client against a settings manager that answers badly or not at all.
+#include "framework/settings/SettingsReplies.h"
 #include "framework/settings/SettingsManagerClient.h"
 
 #include "standins/common/Faults.h"
@@ -205,6 +206,47 @@ TEST_F(SettingsReplies, ABadEntryDoesNotSpoilTheOthers)
 
     EXPECT_EQ(client.removePropertiesByPrefix(Texts{L"a"}, timeout),
               (PropertyResults{{L"a", false}, {L"x", true}, {L"c", true}}));
+}
+
+// A reply that has already ended, for the statuses that the bus standin never gives.
+class EndedReply final : public Reply {
+public:
+    explicit EndedReply(REPLY_STATUS status) : status_(status) {}
+
+    REPLY_STATUS getStatus() const override { return status_; }
+    std::shared_ptr<Message> getReply() const override { return nullptr; }
+    REPLY_STATUS wait() override { return status_; }
+    REPLY_STATUS waitFor(const std::chrono::milliseconds&) override { return status_; }
+
+private:
+    REPLY_STATUS status_;
+};
+
+TEST(SettingsReplyStatus, EachWayOfFailingHasItsOwnLineForOneAndForAList)
+{
+    const struct {
+        REPLY_STATUS status;
+        const wchar_t* one;
+        const wchar_t* list;
+    } cases[] = {
+        {REPLY_STATUS_TIMEOUT, L"Property request timed out. Returning.",
+         L"Property list request timed out. Returning."},
+        {REPLY_STATUS_DATA_ERROR, L"Property request failed with DATA_ERROR. Returning.",
+         L"Property list request failed with DATA_ERROR. Returning."},
+        {REPLY_STATUS_PENDING, L"Property request failed on wait() with unknown error.",
+         L"Property list request failed on wait() with unknown error."},
+    };
+
+    Testing::LogCapture log;
+    for (const auto& [status, one, list] : cases) {
+        SCOPED_TRACE(status);
+        const EndedReply reply(status);
+        JSONFormatter response;
+        EXPECT_FALSE(Quenra::SettingsReplies::getSettingPropertyResponse(reply, response));
+        EXPECT_FALSE(Quenra::SettingsReplies::getSettingPropertyResponseList(reply, response));
+        EXPECT_THAT(log.texts(LOG_WARNING), ElementsAre(one, list));
+        log.clear();
+    }
 }
 
 } // namespace

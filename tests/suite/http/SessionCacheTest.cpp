@@ -72,6 +72,14 @@ TEST_P(SessionReuse, RepeatedRequestsShareOneConnectionAndLeakNothing)
                                            L"*** WinHttpHcache.GetCache Found cache for localhost...2...") +
                                       port + L" ")
                                  .Times(2));
+    EXPECT_THAT(log.texts(), Contains(pick(L"*** WinInetcache.GetCache Did not Find cache for localhost...4...",
+                                           L"*** WinHttpHcache.GetCache Did not Find cache for localhost...2...") +
+                                      port)
+                                 .Times(1));
+    EXPECT_THAT(
+        log.texts(),
+        Contains(pick(L"CQvHttp::SendRequest called with url ", L"CQvHttpH::SendRequest called with url ") + url())
+            .Times(3));
 
     const auto usageAfter = [&](int requests) {
         for (int i = 0; i < requests; ++i) {
