@@ -57,11 +57,11 @@ DWORD CheckAndAsk(const wchar_t* dllName, const char* interfaceName, void** out,
         return ERROR_PATH_NOT_FOUND;
 
     LibraryFile file(firstPlace->c_str());
-    LONG verdict = VerifyFileTrust(file.Path());
+    LONG verdict = VerifyFileTrust(file);
     if (!CountsAsFullPath(dllName) && (verdict == ERROR_FILE_NOT_FOUND || verdict == CRYPT_E_FILE_ERROR)) {
         OutputDebugStringW(L"NotComDllGetInterface: DLL not found in install location, looking in current directory");
         file = LibraryFile(std::wstring(FolderOf(ModulePath(module))).append(dllName).c_str());
-        verdict = VerifyFileTrust(file.Path());
+        verdict = VerifyFileTrust(file);
     }
 
     if (std::ranges::count(kAcceptedVerdicts, verdict) == 0) {

@@ -5,6 +5,7 @@
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using namespace Faltrix;
 using namespace Standin;
 using namespace Testing;
+using testing::ElementsAre;
 
 // The probe lacks the export, so this result shows that it was found, accepted and loaded.
 constexpr DWORD kLoaded = ERROR_PROC_NOT_FOUND;
@@ -55,6 +57,24 @@ TEST(NotComDll, LooksNextToTheModuleOnlyForWhatIsMissingFromTheInstallFolder)
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
     InstallFile(UnsignedProbe(), installFolder.path());
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kUnsigned);
+}
+
+TEST(NotComDll, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
+{
+    const TempFolder installFolder;
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    const std::wstring path = InstallFile(SignedProbe(), installFolder.path());
+    for (const Tampering how : {Tampering::WriteOver, Tampering::RenameAway, Tampering::Delete}) {
+        const Tamperer tamperer(path, how);
+        EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+        EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SHARING_VIOLATION)) << static_cast<int>(how);
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == ReadFileBytes(SignedProbe()));
+
+    const Tamperer tamperer(path, Tampering::WriteOver);
+    Tamperer::attempt();
+    EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SUCCESS));
+    EXPECT_EQ(AskInVain(L"Probe.dll"), kUnsigned);
 }
 
 TEST(NotComDll, UsesTheCurrentDirectoryWithoutAnInstallFolder)
