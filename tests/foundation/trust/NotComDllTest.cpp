@@ -77,12 +77,39 @@ TEST(NotComDll, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
     EXPECT_EQ(AskInVain(L"Probe.dll"), kUnsigned);
 }
 
-TEST(NotComDll, UsesTheCurrentDirectoryWithoutAnInstallFolder)
+// Anyone who can write to the current directory can leave a signed DLL there. The place beside the module still counts.
+TEST(NotComDll, NeverTakesTheCurrentDirectoryForAFolder)
 {
-    const TempFolder folder;
-    InstallFile(SignedProbe(), folder.path());
-    const CurrentDirectoryScope current(folder.path());
-    EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+    const TempFolder current;
+    const TempFolder installFolder;
+    const TempFolder moduleFolder;
+    InstallFile(SignedProbe(), current.path());
+    const CurrentDirectoryScope scope(current.path());
+    const UniqueModule module(LoadLibraryW(InstallFile(Sample(L"stranger.dll"), moduleFolder.path()).c_str()));
+    HMODULE gone = LoadLibraryW(InstallFile(Sample(L"former-signer.dll"), moduleFolder.path()).c_str());
+    FreeLibrary(gone);
+
+    EXPECT_EQ(AskInVain(L"Probe.dll"), ERROR_FILE_NOT_FOUND) << "no install folder";
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), ERROR_FILE_NOT_FOUND) << "no install folder";
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    EXPECT_EQ(AskInVain(L"Probe.dll", gone), ERROR_FILE_NOT_FOUND) << "no module path";
+
+    InstallFile(SignedProbe(), moduleFolder.path());
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
+    DeleteValue(kAgentInstallKey, L"szInstallDir64");
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
+}
+
+// A path that does not fit the install path's 261 characters would be cut to name another file.
+TEST(NotComDll, TakesNoPathThatWouldBeCutShort)
+{
+    const TempFolder installFolder;
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    const std::wstring longest(260 - installFolder.path().size(), L'p');
+    WriteFileBytes(installFolder / longest, ReadFileBytes(SignedProbe()));
+
+    EXPECT_EQ(AskInVain(longest), kLoaded);
+    EXPECT_EQ(AskInVain(longest + L".dll"), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(NotComDll, DoesNotSearchForWhatCountsAsAFullPath)
