@@ -90,12 +90,15 @@ TEST_F(TrustedLoading, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
         SCOPED_TRACE(path);
         WriteFileBytes(path, good);
         {
-            // Once while the agent checks it, once just before it is loaded.
+            // While the agent checks it on its own, and then in a load: while the agent checks it, and just before the
+            // load itself.
             const Tamperer tamperer(path, how, agent);
+            EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_SUCCESS);
             const UniqueModule library = LoadTrustedLibrary(path.c_str(), 0);
             ASSERT_TRUE(library);
             EXPECT_TRUE(ReadFileBytes(ModulePath(library.get())) == good);
-            EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION));
+            EXPECT_THAT(Tamperer::errors(),
+                        ElementsAre(ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION));
         }
 
         // With nothing held, the same attempt works, and the file that it leaves is refused.
