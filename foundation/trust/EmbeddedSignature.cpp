@@ -1,6 +1,38 @@
 #include "foundation/trust/EmbeddedSignature.h"
 
+#include <mssip.h>
+
 namespace Faltrix {
+namespace {
+
+// The signed message as the file's format keeps it (a DLL in its certificate table, a cabinet in its header), taken
+// out by that format's own reader. Empty when there is none.
+std::vector<BYTE> SignedMessageOf(const LibraryFile& file)
+{
+    GUID format{};
+    SIP_DISPATCH_INFO reader{};
+    reader.cbSize = sizeof(reader);
+    if (!file.Handle() || !CryptSIPRetrieveSubjectGuid(file.Path().c_str(), file.Handle(), &format) ||
+        !CryptSIPLoad(&format, 0, &reader))
+        return {};
+
+    SIP_SUBJECTINFO subject{};
+    subject.cbSize = sizeof(subject);
+    subject.pgSubjectType = &format;
+    subject.hFile = file.Handle();
+    subject.pwsFileName = file.Path().c_str();
+    DWORD encoding = 0;
+    DWORD size = 0;
+    if (!reader.pfGet(&subject, &encoding, 0, &size, nullptr) || size == 0)
+        return {};
+    std::vector<BYTE> message(size);
+    if (!reader.pfGet(&subject, &encoding, 0, &size, message.data()))
+        return {};
+    message.resize(size);
+    return message;
+}
+
+} // namespace
 
 std::optional<Thumbprint> ThumbprintOf(PCCERT_CONTEXT certificate) noexcept
 {
@@ -41,12 +73,14 @@ std::optional<SignerInfo> SignerInfo::FromEncoded(const CRYPT_ATTR_BLOB& encoded
     });
 }
 
-EmbeddedSignature::EmbeddedSignature(const std::wstring& path) noexcept
+EmbeddedSignature::EmbeddedSignature(const LibraryFile& file)
 {
+    std::vector<BYTE> signedMessage = SignedMessageOf(file);
+    CERT_BLOB blob{static_cast<DWORD>(signedMessage.size()), signedMessage.data()};
     HCERTSTORE store = nullptr;
     HCRYPTMSG message = nullptr;
-    if (!path.empty() &&
-        CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+    if (!signedMessage.empty() &&
+        CryptQueryObject(CERT_QUERY_OBJECT_BLOB, &blob, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED,
                          CERT_QUERY_FORMAT_FLAG_BINARY, 0, nullptr, nullptr, nullptr, &store, &message, nullptr)) {
         store_.reset(store);
         message_.reset(message);

@@ -2,6 +2,7 @@
 // file still matches it is for VerifyFileHash to say. An object is for one thread.
 #pragma once
 
+#include "foundation/trust/LibraryFile.h"
 #include "foundation/win/Certificates.h"
 
 #include <array>
@@ -45,8 +46,8 @@ private:
 
 class EmbeddedSignature {
 public:
-    // A file that is missing or has no signature has no signers.
-    explicit EmbeddedSignature(const std::wstring& path) noexcept;
+    // Read through the file's handle. A file that could not be opened or has no signature has no signers.
+    explicit EmbeddedSignature(const LibraryFile& file);
 
     DWORD SignerCount() const noexcept;
     std::optional<SignerInfo> Signer(DWORD index) const;

@@ -111,20 +111,21 @@ bool IsAcceptedSigner(const EmbeddedSignature& signature, DWORD index, const Sig
 
 } // namespace
 
-bool MatchFileSigner(const std::wstring& path, const SignerLists& lists)
+bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists)
 {
-    const EmbeddedSignature signature(path);
+    const EmbeddedSignature signature(file);
     const DWORD count = signature.SignerCount();
     for (DWORD index = 0; index < count; ++index) {
         if (IsAcceptedSigner(signature, index, lists))
-            return VerifyFileHash(path);
+            return VerifyFileHash(file);
     }
     return false;
 }
 
 bool CheckListFileSigner(const std::wstring& path)
 {
-    const EmbeddedSignature signature(path);
+    const LibraryFile file(path.c_str());
+    const EmbeddedSignature signature(file);
     const std::optional<SignerInfo> signer = signature.Signer(0);
     if (!signer || signature.SignerCount() != 1)
         return false;
@@ -135,7 +136,7 @@ bool CheckListFileSigner(const std::wstring& path)
 
     const std::optional<Thumbprint> thumbprint = ThumbprintOf(certificate.get());
     return thumbprint && thumbprint == ParseThumbprint(BuildSettings::kListSignerThumbprint) &&
-           signature.IsSignedBy(0, certificate.get()) && VerifyFileHash(path);
+           signature.IsSignedBy(0, certificate.get()) && VerifyFileHash(file);
 }
 
 } // namespace Faltrix

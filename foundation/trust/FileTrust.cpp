@@ -8,11 +8,16 @@ namespace {
 
 constexpr DWORD kOffline = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
 
-LONG Verify(const std::wstring& path, DWORD stateAction, DWORD providerFlags) noexcept
+LONG Verify(const LibraryFile& held, DWORD stateAction, DWORD providerFlags) noexcept
 {
+    if (!held.Handle())
+        return static_cast<LONG>(held.OpenError());
+
+    // The path alone would have the file opened anew.
     WINTRUST_FILE_INFO file{};
     file.cbStruct = sizeof(file);
-    file.pcwszFilePath = path.c_str();
+    file.pcwszFilePath = held.Path().c_str();
+    file.hFile = held.Handle();
 
     WINTRUST_DATA data{};
     data.cbStruct = sizeof(data);
@@ -37,15 +42,15 @@ LONG Verify(const std::wstring& path, DWORD stateAction, DWORD providerFlags) no
 
 } // namespace
 
-bool VerifyFileHash(const std::wstring& path) noexcept
+bool VerifyFileHash(const LibraryFile& file) noexcept
 {
-    return Verify(path, WTD_STATEACTION_IGNORE, kOffline | WTD_NO_POLICY_USAGE_FLAG | WTD_HASH_ONLY_FLAG) ==
+    return Verify(file, WTD_STATEACTION_IGNORE, kOffline | WTD_NO_POLICY_USAGE_FLAG | WTD_HASH_ONLY_FLAG) ==
            ERROR_SUCCESS;
 }
 
-LONG VerifyFileTrust(const std::wstring& path) noexcept
+LONG VerifyFileTrust(const LibraryFile& file) noexcept
 {
-    return Verify(path, WTD_STATEACTION_VERIFY, kOffline);
+    return Verify(file, WTD_STATEACTION_VERIFY, kOffline);
 }
 
 } // namespace Faltrix

@@ -10,6 +10,13 @@ LibraryFile::LibraryFile(const wchar_t* path)
     path_.resize(room);
     const DWORD length = GetFullPathNameW(path, room, path_.data(), nullptr);
     path_.resize(length < room ? length : 0);
+
+    // Others may still read it, the loader among them.
+    file_ = OpenFileHandle(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!file_) {
+        const DWORD error = GetLastError();
+        openError_ = error ? error : ERROR_OPEN_FAILED;
+    }
 }
 
 DWORD LibraryFile::Load(DWORD flags, UniqueModule& library) const

@@ -1,6 +1,5 @@
 #include "foundation/trust/NotComDll.h"
 
-#include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/Path.h"
 #include "foundation/trust/AgentInstallKey.h"
@@ -12,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 namespace Faltrix {
 namespace {
@@ -26,18 +27,42 @@ bool CountsAsFullPath(std::wstring_view name)
     return name.size() < 3 || name[0] == L'\\' || name[1] == L':';
 }
 
-// Nothing when another thread changes the current directory meanwhile.
-std::optional<std::wstring> FirstPlaceOf(const wchar_t* name)
+// The current directory is not a trusted place, so there is no file to be had without the install folder. Nor is
+// there one where the path would have to be cut short: that names another file.
+std::optional<std::wstring> InstallPlaceOf(const wchar_t* name)
 {
-    if (CountsAsFullPath(name))
-        return name;
-    if (const auto folder = AgentInstallKey().ReadText(ValidationAgent::kFolderValue, kInstallPathRoom))
-        return (*folder + L'\\' + name).substr(0, kInstallPathRoom - 1);
-
-    const std::wstring folder = CurrentDirectory();
-    if (folder.empty())
+    const auto folder = AgentInstallKey().ReadText(ValidationAgent::kFolderValue, kInstallPathRoom);
+    if (!folder)
         return std::nullopt;
-    return WithTrailingBackslash(folder) + name;
+    std::wstring path = *folder + L'\\' + name;
+    if (path.size() >= kInstallPathRoom)
+        return std::nullopt;
+    return path;
+}
+
+// Without the module's path, the bare name would be looked for in the current directory.
+std::optional<std::wstring> ModulePlaceOf(const wchar_t* name, HMODULE module)
+{
+    const std::wstring modulePath = ModulePath(module);
+    if (modulePath.empty())
+        return std::nullopt;
+    return std::wstring(FolderOf(modulePath)).append(name);
+}
+
+// The file, held open, and the system's verdict on it. An unknown place gives the verdict on a missing file.
+struct Candidate {
+    std::optional<LibraryFile> file;
+    LONG verdict = ERROR_FILE_NOT_FOUND;
+};
+
+Candidate Check(const std::optional<std::wstring>& place)
+{
+    Candidate candidate;
+    if (place) {
+        candidate.file.emplace(place->c_str());
+        candidate.verdict = VerifyFileTrust(*candidate.file);
+    }
+    return candidate;
 }
 
 DWORD AskForInterface(const LibraryFile& file, const char* interfaceName, void** out)
@@ -52,25 +77,21 @@ DWORD AskForInterface(const LibraryFile& file, const char* interfaceName, void**
 
 DWORD CheckAndAsk(const wchar_t* dllName, const char* interfaceName, void** out, HMODULE module)
 {
-    const std::optional<std::wstring> firstPlace = FirstPlaceOf(dllName);
-    if (!firstPlace)
-        return ERROR_PATH_NOT_FOUND;
-
-    LibraryFile file(firstPlace->c_str());
-    LONG verdict = VerifyFileTrust(file.Path());
-    if (!CountsAsFullPath(dllName) && (verdict == ERROR_FILE_NOT_FOUND || verdict == CRYPT_E_FILE_ERROR)) {
+    const bool fullPath = CountsAsFullPath(dllName);
+    Candidate candidate = Check(fullPath ? std::optional<std::wstring>(dllName) : InstallPlaceOf(dllName));
+    if (!fullPath && (candidate.verdict == ERROR_FILE_NOT_FOUND || candidate.verdict == CRYPT_E_FILE_ERROR)) {
         OutputDebugStringW(L"NotComDllGetInterface: DLL not found in install location, looking in current directory");
-        file = LibraryFile(std::wstring(FolderOf(ModulePath(module))).append(dllName).c_str());
-        verdict = VerifyFileTrust(file.Path());
+        candidate = Check(ModulePlaceOf(dllName, module));
     }
 
-    if (std::ranges::count(kAcceptedVerdicts, verdict) == 0) {
+    if (std::ranges::count(kAcceptedVerdicts, candidate.verdict) == 0) {
         OutputDebugStringW(Format(L"NotComDllGetInterface: %s loading %s, WinVerifyTrust failed with %08x\n",
-                                  ModulePath(nullptr), file.Path(), verdict)
+                                  ModulePath(nullptr), candidate.file ? candidate.file->Path() : dllName,
+                                  candidate.verdict)
                                .c_str());
-        return static_cast<DWORD>(verdict);
+        return static_cast<DWORD>(candidate.verdict);
     }
-    return AskForInterface(file, interfaceName, out);
+    return AskForInterface(*candidate.file, interfaceName, out);
 }
 
 } // namespace

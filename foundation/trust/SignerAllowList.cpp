@@ -8,29 +8,29 @@ namespace Faltrix {
 namespace {
 
 // Another thread's failed reload can take the lists away at any moment, hence the tests for null after a good load.
-bool MatchListsInForce(const std::wstring& path, const SignerLists& builtIn, TrustedSignerList& listFile)
+bool MatchListsInForce(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile)
 {
     if (const auto cached = listFile.Lists()) {
-        if (MatchFileSigner(path, *cached))
+        if (MatchFileSigner(file, *cached))
             return true;
         const auto reloaded = IsNewListAnnounced() && listFile.Reload() ? listFile.Lists() : nullptr;
-        return reloaded && MatchFileSigner(path, *reloaded);
+        return reloaded && MatchFileSigner(file, *reloaded);
     }
 
-    if (MatchFileSigner(path, builtIn))
+    if (MatchFileSigner(file, builtIn))
         return true;
     const auto loaded = listFile.EnsureLoaded() ? listFile.Lists() : nullptr;
-    return loaded && builtIn.version < loaded->version && MatchFileSigner(path, *loaded);
+    return loaded && builtIn.version < loaded->version && MatchFileSigner(file, *loaded);
 }
 
 } // namespace
 
-bool CheckSignerAllowList(const std::wstring& path, const SignerLists& builtIn, TrustedSignerList& listFile)
+bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile)
 {
-    if (MatchListsInForce(path, builtIn, listFile))
+    if (MatchListsInForce(file, builtIn, listFile))
         return true;
-    return EqualsIgnoreCase(ExtensionOf(path), L".cab") && ExtractListFromCabinet(path, listFile) &&
-           MatchListsInForce(path, builtIn, listFile);
+    return EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") && ExtractListFromCabinet(file.Path(), listFile) &&
+           MatchListsInForce(file, builtIn, listFile);
 }
 
 } // namespace Faltrix

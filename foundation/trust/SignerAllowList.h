@@ -2,6 +2,7 @@
 // on only that file's. Any thread may call it.
 #pragma once
 
+#include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/TrustedSignerList.h"
 
 #include <string>
@@ -10,6 +11,6 @@ namespace Faltrix {
 
 // The list file is read only when the lists at hand refuse. A refused cabinet may bring a newer list file, which is
 // then installed and gets the last word.
-bool CheckSignerAllowList(const std::wstring& path, const SignerLists& builtIn, TrustedSignerList& listFile);
+bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile);
 
 } // namespace Faltrix

@@ -9,11 +9,18 @@
 namespace Faltrix {
 namespace {
 
-bool IsTrusted(const wchar_t* path)
+bool IsTrusted(const LibraryFile& file)
 {
     static const TrustValidator validator;
     static TrustedSignerList listFile;
-    return validator.AgentAccepts(path) || CheckSignerAllowList(path, BuiltInSignerLists(), listFile);
+    return validator.AgentAccepts(file.Path().c_str()) || CheckSignerAllowList(file, BuiltInSignerLists(), listFile);
+}
+
+// A file that we cannot hold open might change behind our back, so nobody is asked about it.
+DWORD Validate(const LibraryFile& file) noexcept
+{
+    return OrOutOfMemory([&] { return file.Handle() && IsTrusted(file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; },
+                         ERROR_ACCESS_DENIED);
 }
 
 DWORD ValidateAndLoad(const wchar_t* path, DWORD flags, UniqueModule& library) noexcept
@@ -23,7 +30,7 @@ DWORD ValidateAndLoad(const wchar_t* path, DWORD flags, UniqueModule& library) n
     return OrOutOfMemory(
         [&] {
             const LibraryFile file(path);
-            if (const DWORD refusal = ValidateTrustedFile(file.Path().c_str()))
+            if (const DWORD refusal = Validate(file))
                 return refusal;
             return file.Load(flags, library);
         },
@@ -36,7 +43,7 @@ DWORD ValidateTrustedFile(const wchar_t* path) noexcept
 {
     if (IsNullOrEmpty(path))
         return ERROR_INVALID_PARAMETER;
-    return OrOutOfMemory([&] { return IsTrusted(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; }, ERROR_ACCESS_DENIED);
+    return OrOutOfMemory([&] { return Validate(LibraryFile(path)); }, ERROR_ACCESS_DENIED);
 }
 
 UniqueModule LoadTrustedLibrary(const wchar_t* path, DWORD flags) noexcept

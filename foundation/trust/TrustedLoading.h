@@ -7,10 +7,12 @@
 namespace Faltrix {
 
 // ERROR_SUCCESS when the validation agent or the signer allow-lists accept the file, ERROR_ACCESS_DENIED when neither
-// does, ERROR_INVALID_PARAMETER for a null or empty path.
+// does, ERROR_INVALID_PARAMETER for a null or empty path. The file is held open while it is checked, so that nobody can
+// change it meanwhile; one that cannot be opened so, being open for writing elsewhere, is refused.
 DWORD ValidateTrustedFile(const wchar_t* path) noexcept;
 
-// LoadLibraryExW of a file that ValidateTrustedFile accepts. When the result is empty, GetLastError tells why.
+// LoadLibraryExW of a file that ValidateTrustedFile accepts, still held open from the check. When the result is empty,
+// GetLastError tells why.
 UniqueModule LoadTrustedLibrary(const wchar_t* path, DWORD flags) noexcept;
 
 } // namespace Faltrix

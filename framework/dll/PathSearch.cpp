@@ -4,6 +4,8 @@
 #include "foundation/text/Text.h"
 #include "foundation/win/OrDefault.h"
 
+#include <shlwapi.h>
+
 namespace Quenra {
 namespace {
 
@@ -40,7 +42,8 @@ bool PathSearch::findFilePath(const std::wstring& fileName, std::wstring& direct
     constexpr const wchar_t* kFunction = L"Quenra::PathSearch::findFilePath";
     LOG(LOG_NORMAL, kFunction, L"Entering findFilePath for file %ls", fileName);
     for (const std::wstring& folder : folders_) {
-        if (!checkIfExists(folder + L'\\' + fileName))
+        // A relative folder, as a macro without a value leaves one, lies below whatever the current directory is.
+        if (!checkIfExists(folder + L'\\' + fileName) || PathIsRelativeW(folder.c_str()))
             continue;
         directory = folder;
         if (directory.ends_with(L'\\'))

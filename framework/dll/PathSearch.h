@@ -20,7 +20,8 @@ public:
     virtual void addSearchPath(const wchar_t* folder);
     virtual void addSearchPath(const std::wstring& folder);
 
-    // `directory` becomes the first folder that holds the file, without its trailing backslash.
+    // `directory` becomes the first folder that holds the file, without its trailing backslash. A relative folder is
+    // looked at, but never taken.
     virtual bool findFilePath(const std::wstring& fileName, std::wstring& directory);
     // A folder does not count.
     virtual bool checkIfExists(const std::wstring& path);

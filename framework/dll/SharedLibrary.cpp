@@ -12,8 +12,6 @@
 #include "framework/dll/PathHelpers.h"
 #include "framework/dll/PathSearch.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 
 namespace Quenra {
@@ -69,8 +67,7 @@ MODULE_STATUS SharedLibrary::loadLibrary()
 
     pathSearch_->addSearchPaths(searchPaths_);
     std::wstring folder;
-    // A macro without a value leaves a relative folder, and whoever can write to the current directory can make that.
-    if (!pathSearch_->findFilePath(fileName_, folder) || PathIsRelativeW(folder.c_str())) {
+    if (!pathSearch_->findFilePath(fileName_, folder)) {
         LOG(LOG_ERROR, kFunction, L"Failed to find valid path for library: %ls.", fileName_);
         return MODULE_STATUS_NOT_FOUND;
     }

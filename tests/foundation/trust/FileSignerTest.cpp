@@ -80,38 +80,38 @@ TEST(FileSigner, MatchesOrganisationsInAnyCaseAndAnyWhenNoneIsListed)
 {
     SignerLists lists = BuiltInSignerLists();
     lists.organisations = {L"Somebody", L"ANOTHER organisation"};
-    EXPECT_TRUE(MatchFileSigner(Sample(L"stranger.dll"), lists));
+    EXPECT_TRUE(MatchFileSigner(Held(Sample(L"stranger.dll")), lists));
     lists.organisations = {L"Another", L"Another Organisation Ltd"};
-    EXPECT_FALSE(MatchFileSigner(Sample(L"stranger.dll"), lists));
+    EXPECT_FALSE(MatchFileSigner(Held(Sample(L"stranger.dll")), lists));
     lists.organisations = {};
-    EXPECT_TRUE(MatchFileSigner(Sample(L"stranger.dll"), lists));
-    EXPECT_FALSE(MatchFileSigner(Sample(L"localhost.dll"), lists)) << "not a certificate for code signing";
+    EXPECT_TRUE(MatchFileSigner(Held(Sample(L"stranger.dll")), lists));
+    EXPECT_FALSE(MatchFileSigner(Held(Sample(L"localhost.dll")), lists)) << "not a certificate for code signing";
 }
 
 TEST(FileSigner, PassesOverUnreadableThumbprintsWithoutOpeningUpToEveryRoot)
 {
     SignerLists lists = BuiltInSignerLists();
     lists.rootThumbprints = {std::nullopt};
-    EXPECT_FALSE(MatchFileSigner(Sample(L"unlisted-signer.dll"), lists));
+    EXPECT_FALSE(MatchFileSigner(Held(Sample(L"unlisted-signer.dll")), lists));
     lists.rootThumbprints.push_back(ParseThumbprint(FirstLineOf(L"unlisted-root.sha1")));
-    EXPECT_TRUE(MatchFileSigner(Sample(L"unlisted-signer.dll"), lists));
+    EXPECT_TRUE(MatchFileSigner(Held(Sample(L"unlisted-signer.dll")), lists));
     lists.rootThumbprints = {};
-    EXPECT_TRUE(MatchFileSigner(Sample(L"unlisted-signer.dll"), lists));
+    EXPECT_TRUE(MatchFileSigner(Held(Sample(L"unlisted-signer.dll")), lists));
 }
 
 TEST(FileSigner, RefusesOnlyTheListedSerial)
 {
     SignerLists lists = BuiltInSignerLists();
     lists.refusedSerials = {L"01", SerialOf("Velcor Development")};
-    EXPECT_FALSE(MatchFileSigner(SignedProbe(), lists));
-    EXPECT_TRUE(MatchFileSigner(Sample(L"former-signer.dll"), lists));
+    EXPECT_FALSE(MatchFileSigner(Held(SignedProbe()), lists));
+    EXPECT_TRUE(MatchFileSigner(Held(Sample(L"former-signer.dll")), lists));
 }
 
 TEST(FileSigner, JudgesTheCertificateAtTheStampedTime)
 {
     const TempFolder folder;
     const auto matchesAt = [&](const wchar_t* sample, const char* time) {
-        return MatchFileSigner(Restamped(Sample(sample), time, folder / L"a.dll"), BuiltInSignerLists());
+        return MatchFileSigner(Held(Restamped(Sample(sample), time, folder / L"a.dll")), BuiltInSignerLists());
     };
     EXPECT_TRUE(matchesAt(L"stamped.dll", "210615123456"));
     EXPECT_FALSE(matchesAt(L"stamped.dll", "190615123456")) << "before the certificate was valid";
@@ -126,11 +126,11 @@ TEST(SigningTime, IsReadFromARealTimeStamp)
     ASSERT_TRUE(GetFileAttributesExW(Sample(L"stamped.dll").c_str(), GetFileExInfoStandard, &file));
 
     std::optional<FILETIME> time;
-    ASSERT_TRUE(ReadSigningTime(*EmbeddedSignature(Sample(L"stamped.dll")).Signer(0).value(), time));
+    ASSERT_TRUE(ReadSigningTime(*EmbeddedSignature(Held(Sample(L"stamped.dll"))).Signer(0).value(), time));
     ASSERT_TRUE(time);
     EXPECT_NEAR(UnixSeconds(*time), UnixSeconds(file.ftLastWriteTime), 60);
 
-    ASSERT_TRUE(ReadSigningTime(*EmbeddedSignature(SignedProbe()).Signer(0).value(), time));
+    ASSERT_TRUE(ReadSigningTime(*EmbeddedSignature(Held(SignedProbe())).Signer(0).value(), time));
     EXPECT_FALSE(time);
 }
 
@@ -157,8 +157,8 @@ TEST(SigningTime, TellsABrokenStampFromNoStamp)
 
 TEST(EmbeddedSignature, KnowsWhoseKeyMadeIt)
 {
-    const EmbeddedSignature ours(SignedProbe());
-    const EmbeddedSignature theirs(Sample(L"stranger.dll"));
+    const EmbeddedSignature ours(Held(SignedProbe()));
+    const EmbeddedSignature theirs(Held(Sample(L"stranger.dll")));
     const UniqueCertificate ourCertificate = ours.CertificateOf(*ours.Signer(0).value());
     EXPECT_TRUE(ours.IsSignedBy(0, ourCertificate.get()));
     EXPECT_FALSE(theirs.IsSignedBy(0, ourCertificate.get()));

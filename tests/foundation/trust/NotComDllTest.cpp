@@ -5,6 +5,7 @@
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using namespace Faltrix;
 using namespace Standin;
 using namespace Testing;
+using testing::ElementsAre;
 
 // The probe lacks the export, so this result shows that it was found, accepted and loaded.
 constexpr DWORD kLoaded = ERROR_PROC_NOT_FOUND;
@@ -57,12 +59,57 @@ TEST(NotComDll, LooksNextToTheModuleOnlyForWhatIsMissingFromTheInstallFolder)
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kUnsigned);
 }
 
-TEST(NotComDll, UsesTheCurrentDirectoryWithoutAnInstallFolder)
+TEST(NotComDll, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
 {
-    const TempFolder folder;
-    InstallFile(SignedProbe(), folder.path());
-    const CurrentDirectoryScope current(folder.path());
-    EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+    const TempFolder installFolder;
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    const std::wstring path = InstallFile(SignedProbe(), installFolder.path());
+    for (const Tampering how : {Tampering::WriteOver, Tampering::RenameAway, Tampering::Delete}) {
+        const Tamperer tamperer(path, how);
+        EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+        EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SHARING_VIOLATION)) << static_cast<int>(how);
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == ReadFileBytes(SignedProbe()));
+
+    const Tamperer tamperer(path, Tampering::WriteOver);
+    Tamperer::attempt();
+    EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SUCCESS));
+    EXPECT_EQ(AskInVain(L"Probe.dll"), kUnsigned);
+}
+
+// Anyone who can write to the current directory can leave a signed DLL there. The place beside the module still counts.
+TEST(NotComDll, NeverTakesTheCurrentDirectoryForAFolder)
+{
+    const TempFolder current;
+    const TempFolder installFolder;
+    const TempFolder moduleFolder;
+    InstallFile(SignedProbe(), current.path());
+    const CurrentDirectoryScope scope(current.path());
+    const UniqueModule module(LoadLibraryW(InstallFile(Sample(L"stranger.dll"), moduleFolder.path()).c_str()));
+    HMODULE gone = LoadLibraryW(InstallFile(Sample(L"former-signer.dll"), moduleFolder.path()).c_str());
+    FreeLibrary(gone);
+
+    EXPECT_EQ(AskInVain(L"Probe.dll"), ERROR_FILE_NOT_FOUND) << "no install folder";
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), ERROR_FILE_NOT_FOUND) << "no install folder";
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    EXPECT_EQ(AskInVain(L"Probe.dll", gone), ERROR_FILE_NOT_FOUND) << "no module path";
+
+    InstallFile(SignedProbe(), moduleFolder.path());
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
+    DeleteValue(kAgentInstallKey, L"szInstallDir64");
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
+}
+
+// A path that does not fit the install path's 261 characters would be cut to name another file.
+TEST(NotComDll, TakesNoPathThatWouldBeCutShort)
+{
+    const TempFolder installFolder;
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder.path());
+    const std::wstring longest(260 - installFolder.path().size(), L'p');
+    WriteFileBytes(installFolder / longest, ReadFileBytes(SignedProbe()));
+
+    EXPECT_EQ(AskInVain(longest), kLoaded);
+    EXPECT_EQ(AskInVain(longest + L".dll"), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(NotComDll, DoesNotSearchForWhatCountsAsAFullPath)

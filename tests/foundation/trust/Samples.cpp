@@ -43,6 +43,11 @@ std::wstring UnsignedProbe()
     return StagedFile(L"unsigned\\Probe.dll");
 }
 
+Faltrix::LibraryFile Held(const std::wstring& path)
+{
+    return Faltrix::LibraryFile(path.c_str());
+}
+
 std::wstring WithChangedContent(const std::wstring& file, const std::wstring& copy)
 {
     // The DLL would still load and run.

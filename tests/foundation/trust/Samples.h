@@ -1,6 +1,7 @@
 // Signed files to judge, tampered copies of them, and a list file to install.
 #pragma once
 
+#include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/TrustedSignerList.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,6 +17,9 @@ inline constexpr wchar_t kNewListAtom[] = L"67136527-5D6B-4AC9-865B-3E392E982420
 std::wstring Sample(std::wstring_view name);
 std::wstring SignedProbe();
 std::wstring UnsignedProbe();
+
+// The file, held open for a check.
+Faltrix::LibraryFile Held(const std::wstring& path);
 
 // Each writes a copy of a signed DLL and returns `copy`.
 std::wstring WithChangedContent(const std::wstring& file, const std::wstring& copy);

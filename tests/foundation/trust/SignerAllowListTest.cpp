@@ -12,7 +12,7 @@ using namespace Testing;
 
 class SignerAllowList : public ListFileTest {
 protected:
-    bool Accepts(const std::wstring& path) { return CheckSignerAllowList(path, BuiltInSignerLists(), list_); }
+    bool Accepts(const std::wstring& path) { return CheckSignerAllowList(Held(path), BuiltInSignerLists(), list_); }
 
     const std::wstring stranger_ = Sample(L"stranger.dll");
 };
@@ -73,7 +73,7 @@ TEST_F(SignerAllowList, AListThatComesAndGoesNeverLetsAStrangerIn)
     for (auto& thread : threads) {
         thread = std::async(std::launch::async, [&] {
             for (int round = 0; round < 25; ++round)
-                EXPECT_FALSE(CheckSignerAllowList(stranger_, BuiltInSignerLists(), flickering));
+                EXPECT_FALSE(CheckSignerAllowList(Held(stranger_), BuiltInSignerLists(), flickering));
         });
     }
 }

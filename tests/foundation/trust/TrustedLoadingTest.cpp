@@ -7,6 +7,7 @@
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
 #include "tests/support/ResourceUsage.h"
 
@@ -15,6 +16,7 @@ namespace {
 using namespace Faltrix;
 using namespace Standin;
 using namespace Testing;
+using testing::ElementsAre;
 
 // The program's validator is made by whichever of these tests runs first, so all of them install the agent.
 class TrustedLoading : public testing::Test {
@@ -73,6 +75,37 @@ TEST_F(TrustedLoading, LoadsTheVeryFileThatWasChecked)
     for (const wchar_t* name : {L"bare", L"twin.dll"}) {
         const UniqueModule library = LoadTrustedLibrary(name, 0);
         EXPECT_TRUE(ReadFileBytes(ModulePath(library.get())) == good) << name;
+    }
+}
+
+TEST_F(TrustedLoading, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
+{
+    ValidateTrustedFile(SignedProbe().c_str());
+    const HMODULE agent = GetModuleHandleW(ValidationAgent::kFileName);
+    ASSERT_NE(agent, nullptr);
+    const std::string good = ReadFileBytes(SignedProbe());
+
+    for (const Tampering how : {Tampering::WriteOver, Tampering::RenameAway, Tampering::Delete}) {
+        const std::wstring path = folder_ / (L"held" + std::to_wstring(static_cast<int>(how)) + L".dll");
+        SCOPED_TRACE(path);
+        WriteFileBytes(path, good);
+        {
+            // While the agent checks it on its own, and then in a load: while the agent checks it, and just before the
+            // load itself.
+            const Tamperer tamperer(path, how, agent);
+            EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_SUCCESS);
+            const UniqueModule library = LoadTrustedLibrary(path.c_str(), 0);
+            ASSERT_TRUE(library);
+            EXPECT_TRUE(ReadFileBytes(ModulePath(library.get())) == good);
+            EXPECT_THAT(Tamperer::errors(),
+                        ElementsAre(ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION));
+        }
+
+        // With nothing held, the same attempt works, and the file that it leaves is refused.
+        const Tamperer tamperer(path, how);
+        Tamperer::attempt();
+        EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SUCCESS));
+        EXPECT_EQ(Load(path), ERROR_ACCESS_DENIED);
     }
 }
 

@@ -74,12 +74,19 @@ TEST_F(LibraryLoading, FailsWhenNoFolderHoldsTheFile)
                                                   L"Failed to load library: Foo.dll. Throwing ModuleException."));
 }
 
+// A macro without a value leaves a relative folder, which anyone who can write to the current directory can fill.
 TEST_F(LibraryLoading, NeverLoadsFromBelowTheCurrentDirectory)
 {
-    Standin::InstallFile(Standin::StagedFile(L"SampleLibrary.dll"), L"C:\\Host\\$(Hubwerk.InstallDir)");
+    const std::wstring below =
+        Standin::InstallFile(Standin::StagedFile(L"SampleLibrary.dll"), L"C:\\Host\\$(Hubwerk.InstallDir)");
     EXPECT_THAT([] { SharedLibrary({L"SampleLibrary.dll", {L"$(Hubwerk.InstallDir)"}}); }, failsToLoad());
     EXPECT_TRUE(log.mentions(L"File exists"));
     EXPECT_TRUE(log.mentions(L"Failed to find valid path"));
+
+    const std::wstring path = install(L"SampleLibrary.dll");
+    const SharedLibrary library({L"SampleLibrary.dll", {L"$(Hubwerk.InstallDir)", folder.path()}});
+    EXPECT_TRUE(isLoaded(path));
+    EXPECT_FALSE(isLoaded(below));
 }
 
 TEST_F(LibraryLoading, RefusesAnUnsignedFileUnlessItIsLoadedAlready)
