@@ -44,6 +44,16 @@ std::optional<Thumbprint> ThumbprintOf(PCCERT_CONTEXT certificate) noexcept
     return thumbprint;
 }
 
+UniqueCertificate CertificateIn(HCERTSTORE store, const CMSG_SIGNER_INFO& signer) noexcept
+{
+    if (!store)
+        return {};
+    CERT_INFO wanted{};
+    wanted.Issuer = signer.Issuer;
+    wanted.SerialNumber = signer.SerialNumber;
+    return UniqueCertificate(CertGetSubjectCertificateFromStore(store, kSignatureEncoding, &wanted));
+}
+
 template <typename Reader>
 std::optional<SignerInfo> SignerInfo::Read(Reader read)
 {
@@ -101,10 +111,7 @@ std::optional<SignerInfo> EmbeddedSignature::Signer(DWORD index) const
 
 UniqueCertificate EmbeddedSignature::CertificateOf(const CMSG_SIGNER_INFO& signer) const noexcept
 {
-    CERT_INFO wanted{};
-    wanted.Issuer = signer.Issuer;
-    wanted.SerialNumber = signer.SerialNumber;
-    return UniqueCertificate(CertGetSubjectCertificateFromStore(store_.get(), kSignatureEncoding, &wanted));
+    return CertificateIn(store_.get(), signer);
 }
 
 bool EmbeddedSignature::IsSignedBy(DWORD index, PCCERT_CONTEXT certificate) const noexcept

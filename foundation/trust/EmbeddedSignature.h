@@ -19,6 +19,9 @@ using Thumbprint = std::array<BYTE, 20>;
 
 std::optional<Thumbprint> ThumbprintOf(PCCERT_CONTEXT certificate) noexcept;
 
+// The certificate that the signer names, from the store; empty when the store does not hold it.
+UniqueCertificate CertificateIn(HCERTSTORE store, const CMSG_SIGNER_INFO& signer) noexcept;
+
 // A decoded CMSG_SIGNER_INFO together with the memory that its pointers lead into.
 class SignerInfo {
 public:

@@ -2,6 +2,7 @@
 
 #include "foundation/text/Format.h"
 #include "foundation/text/Text.h"
+#include "foundation/trust/CertificateChain.h"
 #include "foundation/trust/FileTrust.h"
 #include "foundation/trust/SigningTime.h"
 
@@ -46,22 +47,6 @@ bool IsOfListedOrganisation(PCCERT_CONTEXT certificate, const SignerLists& lists
     return !name.empty() && Holds(lists.organisations, name);
 }
 
-UniqueCertChain BuildCodeSigningChain(PCCERT_CONTEXT certificate, std::optional<FILETIME> time, HCERTSTORE extraStore)
-{
-    char codeSigning[] = szOID_PKIX_KP_CODE_SIGNING;
-    char* usage = codeSigning;
-    CERT_CHAIN_PARA request{};
-    request.cbSize = sizeof(request);
-    request.RequestedUsage = {USAGE_MATCH_TYPE_AND, {1, &usage}};
-
-    UniqueCertChain chain;
-    if (!CertGetCertificateChain(nullptr, certificate, time ? &*time : nullptr, extraStore, &request,
-                                 CERT_CHAIN_RETURN_LOWER_QUALITY_CONTEXTS | CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL,
-                                 nullptr, chain.put()))
-        return {};
-    return chain;
-}
-
 bool EndsInListedRoot(PCCERT_CHAIN_CONTEXT context, const SignerLists& lists)
 {
     return std::ranges::any_of(std::span(context->rgpChain, context->cChain), [&](const CERT_SIMPLE_CHAIN* chain) {
@@ -90,7 +75,8 @@ bool MeetsAuthenticodePolicy(PCCERT_CHAIN_CONTEXT chain)
            status.dwError == ERROR_SUCCESS;
 }
 
-bool IsAcceptedSigner(const EmbeddedSignature& signature, DWORD index, const SignerLists& lists)
+bool IsAcceptedSigner(const EmbeddedSignature& signature, DWORD index, const SignerLists& lists,
+                      CountersignatureCheck checkCountersignature)
 {
     const std::optional<SignerInfo> signer = signature.Signer(index);
     if (!signer || Holds(lists.refusedSerials, SerialText((*signer)->SerialNumber)))
@@ -101,22 +87,23 @@ bool IsAcceptedSigner(const EmbeddedSignature& signature, DWORD index, const Sig
         return false;
 
     std::optional<FILETIME> signingTime;
-    if (!ReadSigningTime(**signer, signingTime))
+    if (!ReadSigningTime(**signer, signature.Certificates(), signingTime, checkCountersignature))
         return false;
 
-    const UniqueCertChain chain = BuildCodeSigningChain(certificate.get(), signingTime, signature.Certificates());
+    const UniqueCertChain chain = BuildChainFor(szOID_PKIX_KP_CODE_SIGNING, certificate.get(), signingTime,
+                                                signature.Certificates(), CERT_CHAIN_RETURN_LOWER_QUALITY_CONTEXTS);
     return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR && ReachesListedRoot(chain.get(), lists) &&
            MeetsAuthenticodePolicy(chain.get()) && signature.IsSignedBy(index, certificate.get());
 }
 
 } // namespace
 
-bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists)
+bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists, CountersignatureCheck checkCountersignature)
 {
     const EmbeddedSignature signature(file);
     const DWORD count = signature.SignerCount();
     for (DWORD index = 0; index < count; ++index) {
-        if (IsAcceptedSigner(signature, index, lists))
+        if (IsAcceptedSigner(signature, index, lists, checkCountersignature))
             return VerifyFileHash(file);
     }
     return false;

@@ -3,14 +3,17 @@
 
 #include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/SignerLists.h"
+#include "foundation/trust/SigningTime.h"
 
 #include <string>
 
 namespace Faltrix {
 
 // Whether the file is unchanged since it was signed by a listed organisation, with a certificate that is not refused,
-// was good for code signing at the time, and chains to a listed root. One such signer is enough.
-bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists);
+// was good for code signing at the time, and chains to a listed root. One such signer is enough. The time is that of
+// a time stamp that proves itself, otherwise the present.
+bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists,
+                     CountersignatureCheck checkCountersignature = VerifyCountersignature);
 
 // Whether the file is unchanged since it was signed with the one certificate that may sign trusted.js, and no other.
 // The signature and the contents are read from one opening of the file.

@@ -79,19 +79,27 @@ std::string ReadFileBytes(const std::wstring& path)
     return bytes.str();
 }
 
-void TrustRoot(std::wstring_view name)
+std::string SignerCertificate(std::wstring_view name)
 {
     const std::string pem = ReadFileBytes(BuiltFile(L"signers\\").append(name) + L".pem");
-    std::array<BYTE, 4096> der;
+    std::string der(4096, '\0');
     DWORD size = static_cast<DWORD>(der.size());
-    CheckCall(CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr),
+    CheckCall(CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(der.data()),
+                                   &size, nullptr, nullptr),
               name);
+    der.resize(size);
+    return der;
+}
 
+void TrustRoot(std::wstring_view name)
+{
+    std::string der = SignerCertificate(name);
     const UniqueCertStore store(
         CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root"));
-    CheckCall(store && CertAddEncodedCertificateToStore(store.get(), X509_ASN_ENCODING, der.data(), size,
-                                                        CERT_STORE_ADD_USE_EXISTING, nullptr),
-              name);
+    CheckCall(
+        store && CertAddEncodedCertificateToStore(store.get(), X509_ASN_ENCODING, reinterpret_cast<BYTE*>(der.data()),
+                                                  static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, nullptr),
+        name);
 }
 
 void RegisterComServer(const CLSID& clsid, const std::wstring& dllPath)

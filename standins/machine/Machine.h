@@ -27,6 +27,9 @@ std::string ReadFileBytes(const std::wstring& path);
 // Makes Windows trust one of the roots in the build's signers folder. Call it before the first chain is built.
 void TrustRoot(std::wstring_view name = L"root");
 
+// The encoded certificate of one of the build's signers.
+std::string SignerCertificate(std::wstring_view name);
+
 void RegisterComServer(const CLSID& clsid, const std::wstring& dllPath);
 void UnregisterComServer(const CLSID& clsid);
 

@@ -6,6 +6,7 @@
 #include "tests/foundation/trust/Samples.h"
 
 #include <regex>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,7 @@ std::wstring SerialOf(const std::string& commonName)
     return ToWide(match.str(1), CP_UTF8);
 }
 
-// The signing tool can only stamp with the present time, so another is written over it.
+// Writes another time over the stamp's signing time, as anyone can who has no key of the stamper's.
 std::wstring Restamped(const std::wstring& file, std::string_view utcTime, const std::wstring& copy)
 {
     constexpr std::string_view kSigningTimeAttribute = "\x2A\x86\x48\x86\xF7\x0D\x01\x09\x05\x31\x0F\x17\x0D";
@@ -46,34 +47,77 @@ std::wstring Restamped(const std::wstring& file, std::string_view utcTime, const
     return copy;
 }
 
-// An encoded PKCS #7 signer whose one authenticated attribute is this signing time.
+// A PKCS #7 signer whose one authenticated attribute is this signing time, and whose certificate is the named one.
+class StampSigner {
+public:
+    explicit StampSigner(std::string encodedTime, PCCERT_CONTEXT certificate = nullptr)
+        : encodedTime_(std::move(encodedTime))
+    {
+        if (certificate) {
+            info_.Issuer = certificate->pCertInfo->Issuer;
+            info_.SerialNumber = certificate->pCertInfo->SerialNumber;
+        }
+    }
+
+    // A copy would point into the original.
+    StampSigner(const StampSigner&) = delete;
+    StampSigner& operator=(const StampSigner&) = delete;
+
+    const CMSG_SIGNER_INFO& Info() const { return info_; }
+
+    std::string Encoded() const
+    {
+        std::string encoded(1024, '\0');
+        DWORD size = encoded.size();
+        EXPECT_TRUE(CryptEncodeObject(kSignatureEncoding, PKCS7_SIGNER_INFO, &info_,
+                                      reinterpret_cast<BYTE*>(encoded.data()), &size));
+        return encoded.substr(0, size);
+    }
+
+private:
+    char signingTime_[sizeof(szOID_RSA_signingTime)] = szOID_RSA_signingTime;
+    char sha1_[sizeof(szOID_OIWSEC_sha1)] = szOID_OIWSEC_sha1;
+    char rsa_[sizeof(szOID_RSA_RSA)] = szOID_RSA_RSA;
+    BYTE emptyName_[2] = {0x30, 0x00};
+    BYTE one_[1] = {1};
+    std::string encodedTime_;
+    CRYPT_ATTR_BLOB value_{static_cast<DWORD>(encodedTime_.size()), reinterpret_cast<BYTE*>(encodedTime_.data())};
+    CRYPT_ATTRIBUTE attribute_{signingTime_, 1, &value_};
+    CMSG_SIGNER_INFO info_{1, {2, emptyName_}, {1, one_}, {sha1_, {}}, {rsa_, {}}, {1, one_}, {1, &attribute_}, {}};
+};
+
 std::string Countersignature(std::string encodedTime)
 {
-    char signingTime[] = szOID_RSA_signingTime, sha1[] = szOID_OIWSEC_sha1, rsa[] = szOID_RSA_RSA;
-    BYTE emptyName[] = {0x30, 0x00}, one[] = {1};
-    CRYPT_ATTR_BLOB value{static_cast<DWORD>(encodedTime.size()), reinterpret_cast<BYTE*>(encodedTime.data())};
-    CRYPT_ATTRIBUTE attribute{signingTime, 1, &value};
-    const CMSG_SIGNER_INFO signer{1, {2, emptyName}, {1, one}, {sha1, {}}, {rsa, {}}, {1, one}, {1, &attribute}, {}};
-
-    std::string encoded(256, '\0');
-    DWORD size = encoded.size();
-    EXPECT_TRUE(CryptEncodeObject(kSignatureEncoding, PKCS7_SIGNER_INFO, &signer,
-                                  reinterpret_cast<BYTE*>(encoded.data()), &size));
-    return encoded.substr(0, size);
+    return StampSigner(std::move(encodedTime)).Encoded();
 }
 
-// The Unix time, "none" or "malformed".
-std::string TimeFromAttribute(std::string kind, std::string encoded, DWORD valueCount = 1)
+std::string Shown(const std::optional<FILETIME>& time)
+{
+    return time ? std::to_string(UnixSeconds(*time)) : "none";
+}
+
+// The Unix time, "none" or "malformed", that a signer with this one unauthenticated attribute was signed at.
+std::string TimeFromAttribute(std::string kind, std::string encoded, DWORD valueCount = 1,
+                              HCERTSTORE certificates = nullptr,
+                              CountersignatureCheck checkCountersignature = VerifyCountersignature)
 {
     CRYPT_ATTR_BLOB value{static_cast<DWORD>(encoded.size()), reinterpret_cast<BYTE*>(encoded.data())};
     CRYPT_ATTRIBUTE attribute{kind.data(), valueCount, valueCount ? &value : nullptr};
-    CMSG_SIGNER_INFO signer{};
+    StampSigner outer("\027\015210615123456Z");
+    CMSG_SIGNER_INFO signer = outer.Info();
     signer.UnauthAttrs = {1, &attribute};
 
     std::optional<FILETIME> time;
-    if (!ReadSigningTime(signer, time))
+    if (!ReadSigningTime(signer, certificates, time, checkCountersignature))
         return "malformed";
-    return time ? std::to_string(UnixSeconds(*time)) : "none";
+    return Shown(time);
+}
+
+UniqueCertificate SignerCertificateContext(std::wstring_view name)
+{
+    const std::string der = SignerCertificate(name);
+    return UniqueCertificate(CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                                          static_cast<DWORD>(der.size())));
 }
 
 TEST(FileSigner, MatchesOrganisationsInAnyCaseAndAnyWhenNoneIsListed)
@@ -107,17 +151,23 @@ TEST(FileSigner, RefusesOnlyTheListedSerial)
     EXPECT_TRUE(MatchFileSigner(Held(Sample(L"former-signer.dll")), lists));
 }
 
-TEST(FileSigner, JudgesTheCertificateAtTheStampedTime)
+TEST(FileSigner, JudgesTheCertificateAtTheTimeOfAStampThatProvesItself)
 {
     const TempFolder folder;
-    const auto matchesAt = [&](const wchar_t* sample, const char* time) {
-        return MatchFileSigner(Held(Restamped(Sample(sample), time, folder / L"a.dll")), BuiltInSignerLists());
+    const std::pair<std::wstring, bool> cases[] = {
+        {Sample(L"stamped.dll"), true},
+        {Sample(L"stamped-before-expiry.dll"), true},
+        {Sample(L"stamped-expired.dll"), false},
+        // An expired certificate given an earlier time by hand, and stamps that a stamper's key made in vain.
+        {Restamped(Sample(L"stamped-expired.dll"), "210615123456", folder / L"restamped.dll"), false},
+        {Sample(L"stamped-by-untrusted-stamper.dll"), false},
+        {Sample(L"stamped-for-another-signature.dll"), false},
+        // A forged stamp counts for nothing, and so does not date a good certificate before it was valid either.
+        {Restamped(Sample(L"stamped.dll"), "190615123456", folder / L"early.dll"), true},
+        {Restamped(Sample(L"stamped.dll"), "211315123456", folder / L"no-such-month.dll"), false},
     };
-    EXPECT_TRUE(matchesAt(L"stamped.dll", "210615123456"));
-    EXPECT_FALSE(matchesAt(L"stamped.dll", "190615123456")) << "before the certificate was valid";
-    EXPECT_FALSE(matchesAt(L"stamped.dll", "211315123456")) << "no such month";
-    EXPECT_TRUE(matchesAt(L"stamped-expired.dll", "210615123456"));
-    EXPECT_FALSE(matchesAt(L"stamped-expired.dll", "220615123456")) << "after it had expired";
+    for (const auto& [file, accepted] : cases)
+        EXPECT_EQ(MatchFileSigner(Held(file), BuiltInSignerLists()), accepted) << file;
 }
 
 TEST(SigningTime, IsReadFromARealTimeStamp)
@@ -125,26 +175,60 @@ TEST(SigningTime, IsReadFromARealTimeStamp)
     WIN32_FILE_ATTRIBUTE_DATA file;
     ASSERT_TRUE(GetFileAttributesExW(Sample(L"stamped.dll").c_str(), GetFileExInfoStandard, &file));
 
-    std::optional<FILETIME> time;
-    ASSERT_TRUE(ReadSigningTime(*EmbeddedSignature(Held(Sample(L"stamped.dll"))).Signer(0).value(), time));
-    ASSERT_TRUE(time);
-    EXPECT_NEAR(UnixSeconds(*time), UnixSeconds(file.ftLastWriteTime), 60);
-
-    ASSERT_TRUE(ReadSigningTime(*EmbeddedSignature(Held(SignedProbe())).Signer(0).value(), time));
-    EXPECT_FALSE(time);
+    const auto timeOf = [](const std::wstring& path) {
+        const EmbeddedSignature signature(Held(path));
+        std::optional<FILETIME> time;
+        EXPECT_TRUE(ReadSigningTime(*signature.Signer(0).value(), signature.Certificates(), time));
+        return time;
+    };
+    const std::optional<FILETIME> stamped = timeOf(Sample(L"stamped.dll"));
+    ASSERT_TRUE(stamped);
+    EXPECT_NEAR(UnixSeconds(*stamped), UnixSeconds(file.ftLastWriteTime), 60);
+    EXPECT_EQ(Shown(timeOf(Sample(L"stamped-before-expiry.dll"))), "1623760496");
+    EXPECT_EQ(Shown(timeOf(Sample(L"stamped-for-another-signature.dll"))), "none");
+    EXPECT_EQ(Shown(timeOf(SignedProbe())), "none");
 }
 
-TEST(SigningTime, IsReadFromACountersignature)
+TEST(SigningTime, IsTheStatedUtcTime)
 {
     const std::pair<std::string, const char*> cases[] = {
         {"\027\015210615123456Z", "1623760496"}, {"\027\015691231235959Z", "3155759999"},
         {"\027\015700101000000Z", "0"},          {"\030\01720210615123456Z", "none"},
         {"\027\0132106151234Z", "none"},         {"\027\01521061512345:Z", "malformed"},
     };
-    for (const auto& [encodedTime, expected] : cases)
-        EXPECT_EQ(TimeFromAttribute(szOID_RSA_counterSign, Countersignature(encodedTime)), expected) << encodedTime;
+    for (const auto& [encodedTime, expected] : cases) {
+        std::optional<FILETIME> time;
+        const bool wellFormed = ReadStatedTime(StampSigner(encodedTime).Info(), time);
+        EXPECT_EQ(wellFormed ? Shown(time) : "malformed", expected) << encodedTime;
+    }
 }
 
+TEST(SigningTime, TrustsACountersignatureOnlyWhenItsSignatureAndItsSignerHold)
+{
+    const UniqueCertificate stamper = SignerCertificateContext(L"time-stamper");
+    const UniqueCertificate codeSigner = SignerCertificateContext(L"signer");
+    const UniqueCertStore certificates(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
+    ASSERT_TRUE(stamper && codeSigner && certificates);
+    ASSERT_TRUE(CertAddCertificateContextToStore(certificates.get(), stamper.get(), CERT_STORE_ADD_NEW, nullptr));
+    ASSERT_TRUE(CertAddCertificateContextToStore(certificates.get(), codeSigner.get(), CERT_STORE_ADD_NEW, nullptr));
+
+    const CountersignatureCheck holds = [](const CMSG_SIGNER_INFO&, const CRYPT_ATTR_BLOB&, PCCERT_CONTEXT) {
+        return true;
+    };
+    const CountersignatureCheck fails = [](const CMSG_SIGNER_INFO&, const CRYPT_ATTR_BLOB&, PCCERT_CONTEXT) {
+        return false;
+    };
+    const auto timeFrom = [&](PCCERT_CONTEXT countersigner, CountersignatureCheck check) {
+        const std::string countersignature = StampSigner("\027\015210615123456Z", countersigner).Encoded();
+        return TimeFromAttribute(szOID_RSA_counterSign, countersignature, 1, certificates.get(), check);
+    };
+    EXPECT_EQ(timeFrom(stamper.get(), holds), "1623760496");
+    EXPECT_EQ(timeFrom(stamper.get(), fails), "none");
+    EXPECT_EQ(timeFrom(codeSigner.get(), holds), "none") << "a certificate that may not stamp times";
+    EXPECT_EQ(timeFrom(nullptr, holds), "none") << "no certificate";
+    // No key made this signature; and where the system's check verifies nothing, it still says no.
+    EXPECT_EQ(timeFrom(stamper.get(), VerifyCountersignature), "none");
+}
 TEST(SigningTime, TellsABrokenStampFromNoStamp)
 {
     const std::string cutOff = Countersignature("\027\015210615123456Z").substr(0, 30);
