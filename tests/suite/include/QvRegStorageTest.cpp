@@ -1,6 +1,7 @@
 #include "suite/include/QvRegStorage.h"
 
 #include "standins/machine/Registry.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
@@ -81,6 +82,65 @@ TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpen)
     storage.reset();
     below.reset();
     EXPECT_EQ(Testing::OpenHandleCount(), handles);
+}
+
+TEST(RegStorage, ClosesAKeyItOpenedWhenItIsGivenARoot)
+{
+    const size_t handles = Testing::OpenHandleCount();
+    CQvRegStorage root;
+    root.SetRoot(L"HKEY_LOCAL_MACHINE");
+    std::unique_ptr<CQvTORVBaseStorage> storage;
+    ASSERT_EQ(root.CreateSubStorage(kKey, &storage), 0u);
+    EXPECT_GT(Testing::OpenHandleCount(), handles);
+
+    storage->SetRoot(L"HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(Testing::OpenHandleCount(), handles);
+    CQvTORVBaseStorage::Names names;
+    EXPECT_EQ(storage->EnumSubKeys(L"SOFTWARE\\Velcor", names), 0u);
+    EXPECT_THAT(names, testing::Contains(L"Storage"));
+    storage.reset();
+    EXPECT_EQ(Testing::OpenHandleCount(), handles);
+}
+
+// Fails the enumeration of the second name, as when another process changes the key while it is listed.
+template <typename Enumerate, auto Name>
+struct SecondNameFails {
+    static inline const auto real =
+        reinterpret_cast<Enumerate*>(GetProcAddress(GetModuleHandleW(L"advapi32.dll"), Name));
+
+    template <typename... Rest>
+    static LSTATUS WINAPI Enum(HKEY key, DWORD index, Rest... rest)
+    {
+        return index == 1 ? ERROR_ACCESS_DENIED : real(key, index, rest...);
+    }
+};
+
+TEST(RegStorage, ListsEveryNameThatCanBeReadAfterOneFails)
+{
+    static constexpr char kEnumKey[] = "RegEnumKeyExW";
+    static constexpr char kEnumValue[] = "RegEnumValueW";
+    using KeyFails = SecondNameFails<decltype(RegEnumKeyExW), kEnumKey>;
+    using ValueFails = SecondNameFails<decltype(RegEnumValueW), kEnumValue>;
+
+    const std::wstring longName(255, L'z');
+    for (const wchar_t* name : {L"first", L"second", longName.c_str()}) {
+        CreateKey(std::wstring(kKey) + L"\\" + name);
+        SetNumber(kKey, name, 1);
+    }
+    CQvRegStorage root;
+    root.SetRoot(nullptr);
+    CQvTORVBaseStorage::Names subKeys;
+    CQvTORVBaseStorage::Names values;
+    {
+        const Testing::ImportPatch keys(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumKey,
+                                        &KeyFails::Enum<wchar_t*, DWORD*, DWORD*, wchar_t*, DWORD*, FILETIME*>);
+        const Testing::ImportPatch valueNames(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumValue,
+                                              &ValueFails::Enum<wchar_t*, DWORD*, DWORD*, DWORD*, BYTE*, DWORD*>);
+        EXPECT_EQ(root.EnumSubKeys(kKey, subKeys), 0u);
+        EXPECT_EQ(root.EnumValues(kKey, values), 0u);
+    }
+    EXPECT_THAT(subKeys, ElementsAre(L"first", longName));
+    EXPECT_THAT(values, ElementsAre(L"first", longName));
 }
 
 TEST(RegStorage, RefusesToWorkWithoutAKeyOrWithBadArguments)
