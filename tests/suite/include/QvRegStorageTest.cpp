@@ -68,7 +68,7 @@ TEST(RegStorage, WorksBelowASubStorageUntilItIsClosed)
     EXPECT_EQ(Testing::OpenHandleCount(), handles);
 }
 
-TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpen)
+TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpenOrGivenARoot)
 {
     const size_t handles = Testing::OpenHandleCount();
     CQvRegStorage root;
@@ -77,28 +77,16 @@ TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpen)
     ASSERT_EQ(root.CreateSubStorage(kKey, &storage), 0u);
     std::unique_ptr<CQvTORVBaseStorage> below;
     ASSERT_EQ(root.OpenSubStorage(kKey, &below), 0u);
-    EXPECT_GT(Testing::OpenHandleCount(), handles);
+    EXPECT_EQ(Testing::OpenHandleCount(), handles + 2);
+
+    below->SetRoot(L"HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(Testing::OpenHandleCount(), handles + 1);
+    CQvTORVBaseStorage::Names names;
+    EXPECT_EQ(below->EnumSubKeys(L"SOFTWARE\\Velcor", names), 0u);
+    EXPECT_THAT(names, testing::Contains(L"Storage"));
 
     storage.reset();
     below.reset();
-    EXPECT_EQ(Testing::OpenHandleCount(), handles);
-}
-
-TEST(RegStorage, ClosesAKeyItOpenedWhenItIsGivenARoot)
-{
-    const size_t handles = Testing::OpenHandleCount();
-    CQvRegStorage root;
-    root.SetRoot(L"HKEY_LOCAL_MACHINE");
-    std::unique_ptr<CQvTORVBaseStorage> storage;
-    ASSERT_EQ(root.CreateSubStorage(kKey, &storage), 0u);
-    EXPECT_GT(Testing::OpenHandleCount(), handles);
-
-    storage->SetRoot(L"HKEY_LOCAL_MACHINE");
-    EXPECT_EQ(Testing::OpenHandleCount(), handles);
-    CQvTORVBaseStorage::Names names;
-    EXPECT_EQ(storage->EnumSubKeys(L"SOFTWARE\\Velcor", names), 0u);
-    EXPECT_THAT(names, testing::Contains(L"Storage"));
-    storage.reset();
     EXPECT_EQ(Testing::OpenHandleCount(), handles);
 }
 
