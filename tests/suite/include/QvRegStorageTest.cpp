@@ -107,8 +107,12 @@ TEST(RegStorage, ListsEveryNameThatCanBeReadAfterOneFails)
 {
     static constexpr char kEnumKey[] = "RegEnumKeyExW";
     static constexpr char kEnumValue[] = "RegEnumValueW";
+    static constexpr char kEnumKeyShort[] = "RegEnumKeyW";
     using KeyFails = SecondNameFails<decltype(RegEnumKeyExW), kEnumKey>;
     using ValueFails = SecondNameFails<decltype(RegEnumValueW), kEnumValue>;
+    using KeyShortFails = SecondNameFails<decltype(RegEnumKeyW), kEnumKeyShort>;
+    // Imported here as well, so that a listing that goes through the short form meets the same failure.
+    [[maybe_unused]] decltype(&RegEnumKeyW) volatile shortForm = &RegEnumKeyW;
 
     const std::wstring longName(255, L'z');
     for (const wchar_t* name : {L"first", L"second", longName.c_str()}) {
@@ -122,6 +126,8 @@ TEST(RegStorage, ListsEveryNameThatCanBeReadAfterOneFails)
     {
         const Testing::ImportPatch keys(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumKey,
                                         &KeyFails::Enum<wchar_t*, DWORD*, DWORD*, wchar_t*, DWORD*, FILETIME*>);
+        const Testing::ImportPatch keysShort(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumKeyShort,
+                                             &KeyShortFails::Enum<wchar_t*, DWORD>);
         const Testing::ImportPatch valueNames(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumValue,
                                               &ValueFails::Enum<wchar_t*, DWORD*, DWORD*, DWORD*, BYTE*, DWORD*>);
         EXPECT_EQ(root.EnumSubKeys(kKey, subKeys), 0u);
