@@ -1,12 +1,13 @@
 #include "foundation/registry/AccessGrant.h"
 
+#include "foundation/registry/SubKeys.h"
 #include "foundation/sysinfo/OSInfoProxy.h"
 #include "foundation/win/Handles.h"
 #include "foundation/win/OutOfMemory.h"
 
 #include <aclapi.h>
 
-#include <array>
+#include <string>
 #include <vector>
 
 namespace Faltrix {
@@ -62,16 +63,17 @@ DWORD Grant(HKEY key, ACL* list, SubKeyAccess subKeys)
     if (const DWORD error = list ? WriteList(key, list) : ERROR_SUCCESS; error || subKeys == SubKeyAccess::Unchanged)
         return error;
 
-    for (DWORD index = 0;; ++index) {
-        std::array<wchar_t, MAX_PATH> name;
-        if (const DWORD error = RegEnumKeyW(key, index, name.data(), MAX_PATH))
-            return error == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : error;
+    std::vector<std::wstring> names;
+    if (const DWORD error = ListNames(key, RegistryNames::SubKeys, names))
+        return error;
+    for (const std::wstring& name : names) {
         UniqueKey subKey;
-        if (RegOpenKeyExW(key, name.data(), 0, KEY_ALL_ACCESS, subKey.put()) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(key, name.c_str(), 0, KEY_ALL_ACCESS, subKey.put()) != ERROR_SUCCESS)
             continue;
         if (const DWORD error = Grant(subKey.get(), subKeys == SubKeyAccess::SameAsKey ? list : nullptr, subKeys))
             return error;
     }
+    return ERROR_SUCCESS;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // One open registry key, closed with the object. Operations return Win32 error codes, and a null value name is the
 // key's default value. A typed read of a value of another type, or of malformed data, is ERROR_INVALID_DATA. One thread
 // uses an object at a time.
+//
+// The virtual operations take no default arguments, which an override could not change: the shorter forms are
+// non-virtual overloads beside them.
 #pragma once
 
 #include "foundation/registry/RegKeyImpl.h"
@@ -34,7 +37,8 @@ public:
     }
     virtual DWORD SetDWORDValue(const wchar_t* name, DWORD value) { return impl_->SetDWORDValue(name, value); }
     virtual DWORD SetQWORDValue(const wchar_t* name, uint64_t value) { return impl_->SetQWORDValue(name, value); }
-    virtual DWORD SetStringValue(const wchar_t* name, const wchar_t* text, DWORD type = REG_SZ)
+    DWORD SetStringValue(const wchar_t* name, const wchar_t* text) { return SetStringValue(name, text, REG_SZ); }
+    virtual DWORD SetStringValue(const wchar_t* name, const wchar_t* text, DWORD type)
     {
         return impl_->SetStringValue(name, text, type);
     }
@@ -74,9 +78,14 @@ public:
     }
 
     // Both keep the key that is held when they fail.
-    virtual DWORD Create(HKEY parent, const wchar_t* subKey, wchar_t* keyClass = nullptr,
-                         DWORD options = REG_OPTION_NON_VOLATILE, REGSAM access = KEY_READ | KEY_WRITE,
-                         SECURITY_ATTRIBUTES* security = nullptr, DWORD* disposition = nullptr)
+    DWORD Create(HKEY parent, const wchar_t* subKey, wchar_t* keyClass = nullptr,
+                 DWORD options = REG_OPTION_NON_VOLATILE, REGSAM access = KEY_READ | KEY_WRITE,
+                 SECURITY_ATTRIBUTES* security = nullptr)
+    {
+        return Create(parent, subKey, keyClass, options, access, security, nullptr);
+    }
+    virtual DWORD Create(HKEY parent, const wchar_t* subKey, wchar_t* keyClass, DWORD options, REGSAM access,
+                         SECURITY_ATTRIBUTES* security, DWORD* disposition)
     {
         return impl_->Create(parent, subKey, keyClass, options, access, security, disposition);
     }
@@ -86,7 +95,8 @@ public:
     }
 
     virtual DWORD Flush() { return impl_->Flush(); }
-    virtual DWORD EnumKey(DWORD index, wchar_t* name, DWORD* characters, FILETIME* lastWriteTime = nullptr)
+    DWORD EnumKey(DWORD index, wchar_t* name, DWORD* characters) { return EnumKey(index, name, characters, nullptr); }
+    virtual DWORD EnumKey(DWORD index, wchar_t* name, DWORD* characters, FILETIME* lastWriteTime)
     {
         return impl_->EnumKey(index, name, characters, lastWriteTime);
     }

@@ -1,8 +1,10 @@
 #include "foundation/registry/StoredValue.h"
 
+#include "foundation/crypto/Wipe.h"
 #include "foundation/registry/ValueScrambler.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/ScopeExit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -139,6 +141,7 @@ DWORD QueryScrambledValue(HKEY key, const wchar_t* name, UINT codePage, DWORD* t
         return ERROR_INVALID_DATA;
 
     std::string payload(blob.size(), '\0');
+    const ScopeExit wipe([&] { Wipe(payload); });
     DWORD length = static_cast<DWORD>(payload.size());
     if (const DWORD error =
             UnwrapRegistryValue(AsBytes(blob), &storedType, AsBytes(payload).data(), bytes ? &length : nullptr))
@@ -154,6 +157,7 @@ DWORD SetScrambledValue(HKEY key, const wchar_t* name, UINT codePage, DWORD type
         return ERROR_INVALID_PARAMETER;
 
     std::string payload = ToStoredData(codePage, type, data, bytes);
+    const ScopeExit wipe([&] { Wipe(payload); });
     std::string blob(sizeof(ScrambledValueHeader) + payload.size(), '\0');
     if (const DWORD error = WrapRegistryValue(AsBytes(payload), type, AsBytes(blob)))
         return error;

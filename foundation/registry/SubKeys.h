@@ -1,26 +1,23 @@
-// Lists the keys below a registry key. Any thread may call it.
+// Lists the names of the sub-keys or of the values of a registry key. Any thread may call it.
 #pragma once
 
-#include "foundation/win/Handles.h"
+#include <windows.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace Faltrix {
 
-// Appends the names of the keys directly below `subKey`, in the registry's order, and returns the Win32 code of opening
-// it. Running out of memory throws, so that a part of the list is never taken for all of it.
-inline DWORD ListSubKeys(HKEY parent, const wchar_t* subKey, REGSAM access, std::vector<std::wstring>& names)
-{
-    UniqueKey key;
-    if (const LSTATUS error = RegOpenKeyExW(parent, subKey, 0, access, key.put()))
-        return error;
+enum class RegistryNames { SubKeys, Values };
 
-    std::array<wchar_t, MAX_PATH> name{};
-    for (DWORD index = 0; RegEnumKeyW(key.get(), index, name.data(), MAX_PATH) == ERROR_SUCCESS; ++index)
-        names.emplace_back(name.data());
-    return ERROR_SUCCESS;
-}
+// Appends the names of an open key's sub-keys or values, in the registry's order. The key is counted first, and an
+// index that fails afterwards (another process may have changed the key) is passed over. Returns the code of that
+// count. Running out of memory throws, so that a part of the list is never taken for all of it.
+DWORD ListNames(HKEY key, RegistryNames kind, std::vector<std::wstring>& names);
+
+// The same for the key `subKey` below `parent`, which it opens with the rights that listing needs; a key that does not
+// open gives the code of opening it.
+DWORD ListSubKeys(HKEY parent, const wchar_t* subKey, std::vector<std::wstring>& names);
+DWORD ListValueNames(HKEY parent, const wchar_t* subKey, std::vector<std::wstring>& names);
 
 } // namespace Faltrix

@@ -1,5 +1,6 @@
 #include "foundation/trust/TrustedSignerList.h"
 
+#include "foundation/etwlogging/Log.h"
 #include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Path.h"
 #include "foundation/win/Handles.h"
@@ -14,11 +15,21 @@
 namespace Faltrix {
 namespace {
 
+constexpr wchar_t kLogSource[] = L"TrustedSignerList";
+
 constexpr wchar_t kInstalledFile[] = L"Program Files\\Common Files\\Velcor\\Platform\\Core\\trusted.js";
 constexpr wchar_t kStagingName[] = L"trusted.tmp";
+// The candidate is checked as this copy, which is then installed: the candidate itself may change after it was copied.
+// It keeps the extension by which the signature check knows a script.
+constexpr wchar_t kCheckedCopyName[] = L"trusted.new.js";
 constexpr wchar_t kAnnouncementAtom[] = L"67136527-5D6B-4AC9-865B-3E392E982420";
 
-// Keeps the readers and the installer of all processes apart. The scope runs without it when the file cannot be opened.
+// Another process that keeps the file locked must not stop every trust decision of the host.
+constexpr ULONGLONG kLockWaitMs = 3000;
+constexpr DWORD kLockRetryMs = 20;
+
+// Keeps the readers and the installer of all processes apart. The scope runs without it when the file cannot be opened
+// or locked, and is refused when another handle keeps the file locked for longer than kLockWaitMs.
 class WholeFileLock {
 public:
     enum Mode : DWORD { Shared = 0, Exclusive = LOCKFILE_EXCLUSIVE_LOCK };
@@ -27,9 +38,16 @@ public:
     WholeFileLock(const std::wstring& path, Mode mode) noexcept
         : file_(OpenFileHandle(path.c_str(), GENERIC_READ, kShareEverything, OPEN_EXISTING))
     {
-        OVERLAPPED start{};
-        if (file_ && !LockFileEx(file_.get(), mode, 0, MAXDWORD, MAXDWORD, &start))
-            file_.reset();
+        if (!file_)
+            return;
+        // A waiting LockFileEx cannot be given a time limit, so the lock is tried until the time is up.
+        for (const ULONGLONG start = GetTickCount64(); !TryLock(mode); Sleep(kLockRetryMs)) {
+            if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount64() - start >= kLockWaitMs) {
+                refused_ = GetLastError() == ERROR_LOCK_VIOLATION;
+                file_.reset();
+                return;
+            }
+        }
     }
 
     ~WholeFileLock()
@@ -39,9 +57,34 @@ public:
             UnlockFileEx(file_.get(), 0, MAXDWORD, MAXDWORD, &start);
     }
 
+    bool Refused() const noexcept { return refused_; }
+
 private:
+    bool TryLock(Mode mode) const noexcept
+    {
+        OVERLAPPED start{};
+        return LockFileEx(file_.get(), mode | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start);
+    }
+
     UniqueHandle file_;
+    bool refused_ = false;
 };
+
+void LogLockedOut(const wchar_t* function, const std::wstring& path, const wchar_t* consequence) noexcept
+{
+    LOG(LOG_ERROR, function, L"The signer list file %s stayed locked by another process for %llu ms; %s", path,
+        kLockWaitMs, consequence);
+}
+
+bool AcceptAnyList(const SignerLists&, const SignerLists*)
+{
+    return true;
+}
+
+bool IsNewerList(const SignerLists& candidate, const SignerLists* installed)
+{
+    return candidate.version > kBuiltInListVersion && (!installed || installed->version < candidate.version);
+}
 
 std::wstring InstalledFilePath()
 {
@@ -84,8 +127,13 @@ bool TrustedSignerList::Reload()
 
 bool TrustedSignerList::Install(const std::wstring& candidatePath)
 {
+    return Install(candidatePath, AcceptAnyList);
+}
+
+bool TrustedSignerList::Install(const std::wstring& candidatePath, Acceptance accept)
+{
     const std::scoped_lock lock(lock_);
-    if (path_.empty() || !ReplaceWith(candidatePath))
+    if (path_.empty() || !ReplaceWith(candidatePath, accept))
         return false;
 
     GlobalAddAtomW(kAnnouncementAtom);
@@ -109,6 +157,10 @@ bool TrustedSignerList::Load()
     // Taken before the signature is checked: an installer's lock would make that check fail instead of wait, and the
     // text that is parsed must be the text that was checked.
     const WholeFileLock fileLock(path_, WholeFileLock::Shared);
+    if (fileLock.Refused()) {
+        LogLockedOut(L"TrustedSignerList::Load", path_, L"it is not used");
+        return false;
+    }
     if (!checkSignature_(path_))
         return false;
 
@@ -120,17 +172,30 @@ bool TrustedSignerList::Load()
     return true;
 }
 
-bool TrustedSignerList::ReplaceWith(const std::wstring& candidatePath) const
+bool TrustedSignerList::ReplaceWith(const std::wstring& candidatePath, Acceptance accept) const
 {
     const std::wstring folder(FolderOf(path_));
+    const std::wstring checked = folder + kCheckedCopyName;
     const std::wstring staged = folder + kStagingName;
 
     const WholeFileLock fileLock(path_, WholeFileLock::Exclusive);
+    if (fileLock.Refused()) {
+        LogLockedOut(L"TrustedSignerList::Install", path_, L"the new list is not installed");
+        return false;
+    }
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    if (!CopyFileW(candidatePath.c_str(), staged.c_str(), FALSE))
+    if (!CopyFileW(candidatePath.c_str(), checked.c_str(), FALSE))
         return false;
     // The copy inherits the candidate's attributes, and a read-only list could never be replaced again.
-    SetFileAttributesW(staged.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(checked.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    TrustedSignerList candidate(checked.c_str(), checkSignature_);
+    const bool accepted = candidate.EnsureLoaded() && accept(*candidate.Lists(), lists_.get()) &&
+                          MoveFileExW(checked.c_str(), staged.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!accepted) {
+        DeleteFileW(checked.c_str());
+        return false;
+    }
 
     const bool replaced = FileExists(path_.c_str()) ? ReplaceFileW(path_.c_str(), staged.c_str(), nullptr,
                                                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
@@ -147,14 +212,7 @@ bool IsNewListAnnounced() noexcept
 
 bool InstallCandidateList(const std::wstring& path, TrustedSignerList& installed)
 {
-    TrustedSignerList candidate(path.c_str(), installed.SignatureCheckInUse());
-    if (!candidate.EnsureLoaded())
-        return false;
-
-    const int32_t version = candidate.Lists()->version;
-    if (const auto current = installed.Lists(); current && current->version >= version)
-        return false;
-    return version > kBuiltInListVersion && installed.Install(path);
+    return installed.Install(path, IsNewerList);
 }
 
 } // namespace Faltrix

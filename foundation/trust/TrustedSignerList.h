@@ -1,7 +1,8 @@
 // One trusted.js: the signed file that delivers newer signer allow-lists than the built-in ones. Every process of the
 // suite shares the installed file, and each of our DLLs caches it in an object of its own. Any thread may use one.
 //
-// Failures are silent: a file that is missing, wrongly signed or invalid is simply not loaded.
+// A file that is missing, wrongly signed or invalid is simply not loaded, silently. One that another process keeps
+// locked for more than a few seconds is not loaded either, and that is logged.
 #pragma once
 
 #include "foundation/trust/FileSigner.h"
@@ -24,9 +25,14 @@ public:
     bool IsLoaded() const noexcept;
     bool Reload();
 
-    // Puts the candidate in the file's place, announces it and loads it. When the file cannot be replaced now, that is
-    // left to the next restart and the result is false.
+    // Whether a candidate list may replace the one installed, which is null while none is loaded.
+    using Acceptance = bool (*)(const SignerLists& candidate, const SignerLists* installed);
+
+    // Copies the candidate next to the file, and puts the copy in the file's place once it has passed the signature
+    // check, parsed and been accepted; then announces it and loads it. When the file cannot be replaced now, that is
+    // left to the next restart and the result is false. Without `accept`, every good list file is installed.
     bool Install(const std::wstring& candidatePath);
+    bool Install(const std::wstring& candidatePath, Acceptance accept);
 
     // Null while nothing is loaded. The lists stay as they are for their holder, whatever other threads load meanwhile.
     std::shared_ptr<const SignerLists> Lists() const noexcept;
@@ -36,7 +42,7 @@ public:
 
 private:
     bool Load();
-    bool ReplaceWith(const std::wstring& candidatePath) const;
+    bool ReplaceWith(const std::wstring& candidatePath, Acceptance accept) const;
 
     const std::wstring path_;
     const SignatureCheck checkSignature_;

@@ -1,8 +1,8 @@
 #include "suite/include/PublicApiSettings.h"
 
+#include "foundation/crypto/Wipe.h"
 #include "foundation/etwlogging/Log.h"
 #include "foundation/text/Text.h"
-#include "foundation/win/Handles.h"
 #include "suite/include/SecureRegistry.h"
 
 #include <wincrypt.h>
@@ -33,14 +33,14 @@ DWORD ReadSealedText(const wchar_t* valueName, std::wstring& text)
         return error;
 
     DATA_BLOB sealed{static_cast<DWORD>(bytes.size()), bytes.data()};
-    DATA_BLOB plain{};
-    if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
+    Faltrix::UnprotectedData plain;
+    if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, plain.put()))
         return GetLastError() ? GetLastError() : ERROR_INVALID_DATA;
 
-    const Faltrix::UniqueLocal<wchar_t> units(reinterpret_cast<wchar_t*>(plain.pbData));
-    if (plain.cbData % sizeof(wchar_t) != 0)
+    const std::span<const BYTE> units = plain.bytes();
+    if (units.size() % sizeof(wchar_t) != 0)
         return ERROR_INVALID_DATA;
-    text = Faltrix::UpToNul(std::span(units.get(), plain.cbData / sizeof(wchar_t)));
+    text = Faltrix::UpToNul(std::span(reinterpret_cast<const wchar_t*>(units.data()), units.size() / sizeof(wchar_t)));
     return ERROR_SUCCESS;
 }
 

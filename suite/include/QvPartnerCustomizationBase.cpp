@@ -36,7 +36,7 @@ DWORD Open(const std::wstring& path, REGSAM access, CRegKey& key)
 std::vector<std::wstring> SubKeyPaths(const wchar_t* parent)
 {
     std::vector<std::wstring> paths;
-    Faltrix::ListSubKeys(HKEY_LOCAL_MACHINE, parent, KEY_ENUMERATE_SUB_KEYS, paths);
+    Faltrix::ListSubKeys(HKEY_LOCAL_MACHINE, parent, paths);
     for (std::wstring& path : paths)
         path.insert(0, parent).push_back(L'\\');
     return paths;

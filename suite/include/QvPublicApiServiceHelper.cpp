@@ -1,6 +1,7 @@
 #include "suite/include/QvPublicApiServiceHelper.h"
 
 #include "foundation/crypto/Hash.h"
+#include "foundation/crypto/Wipe.h"
 #include "foundation/etwlogging/Log.h"
 #include "foundation/sysinfo/WinSock2API.h"
 #include "foundation/text/Convert.h"
@@ -24,17 +25,24 @@ constexpr wchar_t kLocationHeader[] = L"X-Akamai-Edgescape";
 constexpr wchar_t kVendorId[] = L"1";
 constexpr wchar_t kJsonType[] = L"application/json";
 
-// The header lines, and a copy of them that may be logged.
+// The header lines, and a copy of them that may be logged. The lines sent hold the application key.
 struct HeaderBlock {
     std::wstring sent;
     std::wstring loggable;
+
+    HeaderBlock() = default;
+    HeaderBlock(const HeaderBlock&) = delete;
+    HeaderBlock& operator=(const HeaderBlock&) = delete;
+    ~HeaderBlock() { Faltrix::Wipe(sent); }
 
     void Add(const wchar_t* name, const std::wstring& value) { Add(name, value, value); }
     void AddSecret(const wchar_t* name, const std::wstring& value) { Add(name, value, {}); }
 
     void Add(const wchar_t* name, const std::wstring& value, const std::wstring& shownValue)
     {
-        sent += Faltrix::Format(L"%s: %s\r\n", name, value);
+        for (const std::wstring_view part :
+             {std::wstring_view(name), std::wstring_view(L": "), std::wstring_view(value), std::wstring_view(L"\r\n")})
+            Faltrix::AppendSecret(sent, part);
         loggable += Faltrix::Format(L"%s: %s\r\n", name, shownValue);
     }
 };
@@ -55,7 +63,8 @@ std::wstring TokenTimeText(const std::tm& time)
 // Empty when it cannot be computed.
 std::wstring Base64OfSha256(const std::wstring& text)
 {
-    const std::string bytes = Faltrix::ToNarrow(text, CP_UTF8);
+    std::string bytes = Faltrix::ToNarrow(text, CP_UTF8);
+    const Faltrix::ScopeExit wipe([&] { Faltrix::Wipe(bytes); });
     const auto digest = Faltrix::Sha256({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (bytes.empty() || !digest)
         return {};
@@ -108,6 +117,12 @@ CQvPublicApiServiceHelper::CQvPublicApiServiceHelper(Clock clock)
 {
     ReadClock();
     CQvPublicApiServiceHelper::BuildLogFolder();
+}
+
+CQvPublicApiServiceHelper::~CQvPublicApiServiceHelper()
+{
+    Faltrix::Wipe(appKey_);
+    Faltrix::Wipe(sharedSecret_);
 }
 
 bool CQvPublicApiServiceHelper::InitializeIdentity() noexcept
@@ -191,8 +206,15 @@ try {
     if (!identityKnown_)
         GetHostIdentity();
 
-    token = Base64OfSha256(machineName_ + TokenTimeText(requestTime) + ipAddress_ + appKey_ + sharedSecret_ +
-                           Faltrix::OrEmpty(verb) + kVendorId);
+    const std::wstring time = TokenTimeText(requestTime);
+    const std::wstring_view parts[] = {machineName_,           time,     ipAddress_, appKey_, sharedSecret_,
+                                       Faltrix::OrEmpty(verb), kVendorId};
+    std::wstring input;
+    const Faltrix::ScopeExit wipe([&] { Faltrix::Wipe(input); });
+    for (const std::wstring_view part : parts)
+        Faltrix::AppendSecret(input, part);
+
+    token = Base64OfSha256(input);
     return !token.empty();
 } catch (const std::bad_alloc&) {
     return false;

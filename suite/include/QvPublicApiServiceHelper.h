@@ -12,7 +12,8 @@ public:
     using Clock = std::time_t (*)(std::time_t*);
 
     explicit CQvPublicApiServiceHelper(Clock clock = std::time);
-    virtual ~CQvPublicApiServiceHelper() = default;
+    // Wipes the two secrets.
+    virtual ~CQvPublicApiServiceHelper();
 
     virtual bool InitializeIdentity() noexcept;
     virtual bool BuildLogFolder() noexcept;

@@ -15,36 +15,13 @@ DWORD FlagsFor(BOOL scrambled)
     return scrambled == TRUE ? kSecureRegScrambled : kSecureRegPlain;
 }
 
-DWORD ListValues(HKEY parent, const wchar_t* subKey, REGSAM access, CQvTORVBaseStorage::Names& names)
-{
-    UniqueKey key;
-    if (const LSTATUS error = RegOpenKeyExW(parent, subKey, 0, access, key.put()))
-        return error;
-
-    DWORD count = 0;
-    DWORD longest = 0;
-    if (const LSTATUS error = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                               &longest, nullptr, nullptr, nullptr))
-        return error;
-
-    std::vector<wchar_t> name(longest + 1);
-    for (DWORD index = 0; index < count; ++index) {
-        // Another process may have changed the key since it was counted, so a name that fails is passed over.
-        DWORD length = longest + 1;
-        if (RegEnumValueW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            names.emplace_back(UpToNul(name));
-    }
-    return ERROR_SUCCESS;
-}
-
-// Replaces `names` with what `list` finds, or with nothing when it fails.
-DWORD ReplaceNames(decltype(&ListSubKeys) list, HKEY parent, const wchar_t* subKey, REGSAM access,
-                   CQvTORVBaseStorage::Names& names)
+// Replaces `names` with what the listing finds, or with nothing when it fails.
+DWORD ReplaceNames(decltype(&ListSubKeys) list, HKEY parent, const wchar_t* subKey, CQvTORVBaseStorage::Names& names)
 {
     if (!parent)
         return ERROR_BADKEY;
     names.clear();
-    const DWORD error = OrOutOfMemory([&] { return list(parent, subKey, access, names); });
+    const DWORD error = OrOutOfMemory([&] { return list(parent, subKey, names); });
     if (error)
         names.clear();
     return error;
@@ -61,6 +38,8 @@ CQvRegStorage::~CQvRegStorage()
 
 DWORD CQvRegStorage::SetRoot(const wchar_t* name)
 {
+    if (opened_)
+        Close();
     opened_ = false;
     key_ = EqualsIgnoreCase(OrEmpty(name), L"HKEY_CURRENT_USER") ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     return ERROR_SUCCESS;
@@ -162,10 +141,10 @@ DWORD CQvRegStorage::QueryKeyInfo(const wchar_t* subKey, DWORD* subKeyCount, DWO
 
 DWORD CQvRegStorage::EnumSubKeys(const wchar_t* subKey, Names& names)
 {
-    return ReplaceNames(ListSubKeys, key_, subKey, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, names);
+    return ReplaceNames(ListSubKeys, key_, subKey, names);
 }
 
 DWORD CQvRegStorage::EnumValues(const wchar_t* subKey, Names& names)
 {
-    return ReplaceNames(ListValues, key_, subKey, KEY_QUERY_VALUE, names);
+    return ReplaceNames(ListValueNames, key_, subKey, names);
 }

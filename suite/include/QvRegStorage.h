@@ -1,5 +1,6 @@
 // The storage that stands for a registry key: a predefined root after SetRoot, or a key that another storage opened for
-// it. Only Close closes that key. Without a key, the other operations return ERROR_BADKEY.
+// it. A key that was opened is closed by Close, by SetRoot and with the storage; a root needs no closing. Without a
+// key, the other operations return ERROR_BADKEY.
 #pragma once
 
 #include "suite/include/QvTORVBaseStorage.h"

@@ -16,7 +16,7 @@ public:
 
     virtual DWORD SetRoot(const wchar_t* name) = 0;
 
-    // The new storage holds its key until it is told to Close; destroying it is not enough.
+    // The new storage holds its key until it is closed or destroyed.
     virtual DWORD OpenSubStorage(const wchar_t* subKey, std::unique_ptr<CQvTORVBaseStorage>* storage) = 0;
     virtual DWORD CreateSubStorage(const wchar_t* subKey, std::unique_ptr<CQvTORVBaseStorage>* storage) = 0;
     virtual DWORD Close() = 0;

@@ -114,7 +114,7 @@ DWORD WriteRecord(const std::wstring& domainKey, const CookieRecord& record)
 void cookieCollection::read()
 {
     std::vector<std::wstring> domains;
-    if (const DWORD error = ListSubKeys(HKEY_LOCAL_MACHINE, hive_.c_str(), KEY_READ, domains))
+    if (const DWORD error = ListSubKeys(HKEY_LOCAL_MACHINE, hive_.c_str(), domains))
         LOG(LOG_ERROR, L"cookieCollection::read", L"Unable to open key HKLM//%s Error %ld", hive_, error);
 
     for (const std::wstring& domain : domains) {
@@ -122,7 +122,7 @@ void cookieCollection::read()
             continue;
         const std::wstring domainKey = hive_ + L'\\' + domain;
         std::vector<std::wstring> numbers;
-        ListSubKeys(HKEY_LOCAL_MACHINE, domainKey.c_str(), KEY_READ, numbers);
+        ListSubKeys(HKEY_LOCAL_MACHINE, domainKey.c_str(), numbers);
         std::ranges::sort(numbers, {}, LeadingNumber);
         for (const std::wstring& number : numbers) {
             if (auto record = ReadRecord(domainKey + L'\\' + number))

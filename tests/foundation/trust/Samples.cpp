@@ -84,6 +84,16 @@ bool IsNotForged(const std::wstring& path)
     return path.ends_with(L".js") && ReadFileBytes(path).find("FORGED") == std::string::npos;
 }
 
+Faltrix::UniqueHandle LockedElsewhere(const std::wstring& path, DWORD lockMode)
+{
+    Faltrix::UniqueHandle other =
+        Faltrix::OpenFileHandle(path.c_str(), GENERIC_READ, Faltrix::kShareEverything, OPEN_EXISTING);
+    OVERLAPPED start{};
+    if (!other || !LockFileEx(other.get(), lockMode, 0, MAXDWORD, MAXDWORD, &start))
+        throw std::runtime_error("The file cannot be locked.");
+    return other;
+}
+
 ListFileTest::ListFileTest()
 {
     ForgetAnnouncement();

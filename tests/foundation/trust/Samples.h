@@ -3,6 +3,7 @@
 
 #include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/TrustedSignerList.h"
+#include "foundation/win/Handles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -31,6 +32,9 @@ std::string StoredCabinet(const std::string& content, WORD attributes, bool cont
 
 // Wine cannot check the signature of a script, so here a list file is well signed unless it holds the word FORGED.
 bool IsNotForged(const std::wstring& path);
+
+// Another process's lock on the whole file, held while the handle is open.
+Faltrix::UniqueHandle LockedElsewhere(const std::wstring& path, DWORD lockMode);
 
 // A machine without a list file, on which none was ever announced.
 class ListFileTest : public testing::Test {

@@ -2,6 +2,7 @@
 
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/LogCapture.h"
 
 #include <future>
 
@@ -45,6 +46,22 @@ TEST_F(SignerAllowList, ARefusalReloadsTheListOnceANewOneWasAnnounced)
     ASSERT_TRUE(anotherProcess.Install(Candidate(ListText(8))));
     EXPECT_TRUE(Accepts(stranger_));
     EXPECT_EQ(LoadedVersion(), 8);
+}
+
+TEST_F(SignerAllowList, AListFileLockedElsewhereIsJudgedLikeOneThatCannotBeRead)
+{
+    using namespace std::chrono_literals;
+    PutInPlace(ListText(7));
+    {
+        const LogCapture log;
+        const auto other = LockedElsewhere(installedPath_, LOCKFILE_EXCLUSIVE_LOCK);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Accepts(stranger_));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_TRUE(Accepts(SignedProbe()));
+        EXPECT_TRUE(log.mentions(L"stayed locked by another process"));
+    }
+    EXPECT_TRUE(Accepts(stranger_));
 }
 
 TEST_F(SignerAllowList, ARefusedCabinetBringsTheListThatAcceptsItsSigner)

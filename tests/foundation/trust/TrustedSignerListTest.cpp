@@ -5,6 +5,7 @@
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/LogCapture.h"
 
 #include <future>
 
@@ -74,6 +75,30 @@ TEST_F(ListFile, OnlyAWellSignedNewerCandidateIsInstalled)
     EXPECT_FALSE(FileExists(stagedPath_.c_str()));
 }
 
+TEST_F(ListFile, WhatIsInstalledIsTheCopyThatWasChecked)
+{
+    static std::wstring candidate;
+    static const std::string forged = ListText(9, "FORGED");
+    // The attacker rewrites the candidate as soon as a check has passed.
+    const auto checkThenSwap = [](const std::wstring& path) {
+        const bool good = IsNotForged(path);
+        WriteFileBytes(candidate, forged);
+        return good;
+    };
+    TrustedSignerList list(installedPath_.c_str(), checkThenSwap);
+
+    candidate = Candidate(ListText(9));
+    EXPECT_TRUE(InstallCandidateList(candidate, list));
+    EXPECT_EQ(ReadFileBytes(installedPath_), ListText(9));
+    ASSERT_TRUE(list.IsLoaded());
+    EXPECT_THAT(list.Lists()->organisations, testing::ElementsAre(L"Another Organisation"));
+
+    candidate = Candidate(forged);
+    EXPECT_FALSE(InstallCandidateList(candidate, list));
+    EXPECT_EQ(ReadFileBytes(installedPath_), ListText(9));
+    EXPECT_FALSE(FileExists(stagedPath_.c_str()));
+}
+
 TEST_F(ListFile, AFileInUseIsReplacedAtTheNextRestart)
 {
     constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
@@ -98,10 +123,7 @@ TEST_F(ListFile, ReadersAndTheInstallerWaitForEachOthersFileLock)
     PutInPlace(ListText(6));
     const std::wstring candidate = Candidate(ListText(7));
     const auto expectToWait = [&](DWORD lockMode, const std::function<bool()>& action) {
-        UniqueHandle other = OpenFileHandle(installedPath_.c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-        OVERLAPPED start{};
-        ASSERT_TRUE(LockFileEx(other.get(), lockMode, 0, 1, 0, &start));
+        UniqueHandle other = LockedElsewhere(installedPath_, lockMode);
         auto result = std::async(std::launch::async, action);
         EXPECT_EQ(result.wait_for(200ms), std::future_status::timeout);
         other.reset();
@@ -109,6 +131,35 @@ TEST_F(ListFile, ReadersAndTheInstallerWaitForEachOthersFileLock)
     };
     expectToWait(LOCKFILE_EXCLUSIVE_LOCK, [&] { return list_.EnsureLoaded(); });
     expectToWait(0, [&] { return list_.Install(candidate); });
+}
+
+TEST_F(ListFile, ALockHeldTooLongElsewhereKeepsTheFileFromBeingReadOrReplaced)
+{
+    PutInPlace(ListText(6));
+    const std::wstring candidate = Candidate(ListText(7));
+    TrustedSignerList installer(installedPath_.c_str(), IsNotForged);
+    {
+        const LogCapture log;
+        const UniqueHandle other = LockedElsewhere(installedPath_, LOCKFILE_EXCLUSIVE_LOCK);
+        const auto started = std::chrono::steady_clock::now();
+        auto loaded = std::async(std::launch::async, [&] { return list_.EnsureLoaded(); });
+        auto installed = std::async(std::launch::async, [&] { return installer.Install(candidate); });
+        EXPECT_FALSE(loaded.get());
+        EXPECT_FALSE(installed.get());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+        EXPECT_FALSE(list_.IsLoaded());
+        EXPECT_EQ(ReadFileBytes(installedPath_), ListText(6));
+        EXPECT_THAT(log.texts(LOG_ERROR),
+                    testing::UnorderedElementsAre(
+                        L"The signer list file " + installedPath_ +
+                            L" stayed locked by another process for 3000 ms; it is not used",
+                        L"The signer list file " + installedPath_ +
+                            L" stayed locked by another process for 3000 ms; the new list is not installed"));
+    }
+    EXPECT_TRUE(list_.EnsureLoaded());
+    EXPECT_TRUE(installer.Install(candidate));
+    EXPECT_EQ(ReadFileBytes(installedPath_), ListText(7));
 }
 
 } // namespace

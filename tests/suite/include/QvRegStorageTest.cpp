@@ -1,6 +1,7 @@
 #include "suite/include/QvRegStorage.h"
 
 #include "standins/machine/Registry.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
@@ -67,7 +68,7 @@ TEST(RegStorage, WorksBelowASubStorageUntilItIsClosed)
     EXPECT_EQ(Testing::OpenHandleCount(), handles);
 }
 
-TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpen)
+TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpenOrGivenARoot)
 {
     const size_t handles = Testing::OpenHandleCount();
     CQvRegStorage root;
@@ -76,11 +77,64 @@ TEST(RegStorage, ClosesTheKeyOfASubStorageThatIsDestroyedOpen)
     ASSERT_EQ(root.CreateSubStorage(kKey, &storage), 0u);
     std::unique_ptr<CQvTORVBaseStorage> below;
     ASSERT_EQ(root.OpenSubStorage(kKey, &below), 0u);
-    EXPECT_GT(Testing::OpenHandleCount(), handles);
+    EXPECT_EQ(Testing::OpenHandleCount(), handles + 2);
+
+    below->SetRoot(L"HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(Testing::OpenHandleCount(), handles + 1);
+    CQvTORVBaseStorage::Names names;
+    EXPECT_EQ(below->EnumSubKeys(L"SOFTWARE\\Velcor", names), 0u);
+    EXPECT_THAT(names, testing::Contains(L"Storage"));
 
     storage.reset();
     below.reset();
     EXPECT_EQ(Testing::OpenHandleCount(), handles);
+}
+
+// Fails the enumeration of the second name, as when another process changes the key while it is listed.
+template <typename Enumerate, auto Name>
+struct SecondNameFails {
+    static inline const auto real =
+        reinterpret_cast<Enumerate*>(GetProcAddress(GetModuleHandleW(L"advapi32.dll"), Name));
+
+    template <typename... Rest>
+    static LSTATUS WINAPI Enum(HKEY key, DWORD index, Rest... rest)
+    {
+        return index == 1 ? ERROR_ACCESS_DENIED : real(key, index, rest...);
+    }
+};
+
+TEST(RegStorage, ListsEveryNameThatCanBeReadAfterOneFails)
+{
+    static constexpr char kEnumKey[] = "RegEnumKeyExW";
+    static constexpr char kEnumValue[] = "RegEnumValueW";
+    static constexpr char kEnumKeyShort[] = "RegEnumKeyW";
+    using KeyFails = SecondNameFails<decltype(RegEnumKeyExW), kEnumKey>;
+    using ValueFails = SecondNameFails<decltype(RegEnumValueW), kEnumValue>;
+    using KeyShortFails = SecondNameFails<decltype(RegEnumKeyW), kEnumKeyShort>;
+    // Imported here as well, so that a listing that goes through the short form meets the same failure.
+    [[maybe_unused]] decltype(&RegEnumKeyW) volatile shortForm = &RegEnumKeyW;
+
+    const std::wstring longName(255, L'z');
+    for (const wchar_t* name : {L"first", L"second", longName.c_str()}) {
+        CreateKey(std::wstring(kKey) + L"\\" + name);
+        SetNumber(kKey, name, 1);
+    }
+    CQvRegStorage root;
+    root.SetRoot(nullptr);
+    CQvTORVBaseStorage::Names subKeys;
+    CQvTORVBaseStorage::Names values;
+    {
+        const Testing::ImportPatch keys(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumKey,
+                                        &KeyFails::Enum<wchar_t*, DWORD*, DWORD*, wchar_t*, DWORD*, FILETIME*>);
+        const Testing::ImportPatch keysShort(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumKeyShort,
+                                             &KeyShortFails::Enum<wchar_t*, DWORD>);
+        const Testing::ImportPatch valueNames(GetModuleHandleW(nullptr), L"advapi32.dll", kEnumValue,
+                                              &ValueFails::Enum<wchar_t*, DWORD*, DWORD*, DWORD*, BYTE*, DWORD*>);
+        EXPECT_EQ(root.EnumSubKeys(kKey, subKeys), 0u);
+        EXPECT_EQ(root.EnumValues(kKey, values), 0u);
+    }
+    EXPECT_THAT(subKeys, ElementsAre(L"first", longName));
+    EXPECT_THAT(values, ElementsAre(L"first", longName));
 }
 
 TEST(RegStorage, RefusesToWorkWithoutAKeyOrWithBadArguments)
