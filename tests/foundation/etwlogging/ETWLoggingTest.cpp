@@ -283,16 +283,54 @@ TEST_F(EtwLogger, RegistersOnceAndUnregistersOnce)
     EXPECT_EQ(levelsSent(), L"");
 }
 
+// The system's own calls, with what they were given and what they gave.
+class CountedSystemTraceApi final : public TraceApi {
+public:
+    ULONG Register(WMIDPREQUEST callback, void* context, const GUID& controlGuid, const GUID& eventClass,
+                   TRACEHANDLE& registration) override
+    {
+        registerResults.push_back(system_.Register(callback, context, controlGuid, eventClass, registration));
+        registrations.push_back(registration);
+        return registerResults.back();
+    }
+    ULONG Unregister(TRACEHANDLE registration) override
+    {
+        unregistered.push_back(registration);
+        return system_.Unregister(registration);
+    }
+    TRACEHANDLE SessionOf(void* controlBuffer) override { return system_.SessionOf(controlBuffer); }
+    UCHAR EnableLevelOf(TRACEHANDLE session) override { return system_.EnableLevelOf(session); }
+    ULONG EnableFlagsOf(TRACEHANDLE session) override { return system_.EnableFlagsOf(session); }
+    ULONG Send(TRACEHANDLE session, EVENT_TRACE_HEADER& event) override
+    {
+        sends.emplace_back(session, system_.Send(session, event));
+        return sends.back().second;
+    }
+
+    std::vector<ULONG> registerResults;
+    std::vector<TRACEHANDLE> registrations;
+    std::vector<TRACEHANDLE> unregistered;
+    std::vector<std::pair<TRACEHANDLE, ULONG>> sends;
+
+private:
+    TraceApi& system_ = SystemTraceApi();
+};
+
 // Wine takes the registration, but no session of its own ever enables the provider.
 TEST(EtwLoggerOnTheSystem, RegistersSendsToNoSessionAndUnregisters)
 {
-    CETWLogging logger;
+    CountedSystemTraceApi api;
+    CETWLogging logger(api);
     ASSERT_EQ(logger.InitializeEx(nullptr, L"Grp", nullptr, nullptr, nullptr), 0u);
     EXPECT_EQ(logger.EnsureStarted(), 0u);
     EXPECT_EQ(logger.Write(L"f", L"g", 1, LOG_ERROR, L"to nobody"), 0u);
     EXPECT_EQ(logger.LogEx(LOG_INFORMATION, L"f", L"g", 1, L"%s", L"to nobody either"), 0u);
+    EXPECT_THAT(api.sends, ElementsAre(Pair(0u, Ne(0u)), Pair(0u, Ne(0u)))) << "the system refuses them quietly";
+
     EXPECT_EQ(logger.Uninitialize(), 0u);
-    EXPECT_EQ(logger.EnsureStarted(), 0u) << "registered afresh";
+    EXPECT_THAT(api.unregistered, ElementsAreArray(api.registrations)) << "each registration let go once";
+    EXPECT_EQ(logger.EnsureStarted(), 0u);
+    EXPECT_THAT(api.registerResults, ElementsAre(0u, 0u)) << "registered afresh";
 }
 
 const struct {
