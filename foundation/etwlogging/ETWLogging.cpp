@@ -10,6 +10,7 @@
 #include "foundation/text/Text.h"
 #include "foundation/win/Module.h"
 
+#include <array>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -23,7 +24,9 @@ using namespace Faltrix;
 constexpr GUID kEventClassGuid = {0xCD1DAAD0, 0x54CC, 0x11E0, {0xB8, 0xAF, 0x08, 0x00, 0x20, 0x0C, 0x9A, 0x66}};
 constexpr UCHAR kEventType = 1;
 constexpr USHORT kEventVersion = 1;
-constexpr size_t kMaxMessageLength = 2079;
+// Room for the 2,079 characters that an event carries of a message, and the NUL. Messages are formatted into it, so
+// that a long statement costs no memory.
+constexpr size_t kMessageBufferLength = 2080;
 
 struct Event {
     EVENT_TRACE_HEADER header;
@@ -103,9 +106,11 @@ void CETWLogging::Log(LogLevel level, const wchar_t* file, const wchar_t* functi
 {
     if (!enabled_ || !IsLevelEnabled(level, file, function) || IsNullOrEmpty(format))
         return;
+    // Cut here as WriteV would cut it.
+    std::array<wchar_t, kMessageBufferLength> text;
     ArgumentList arguments;
     va_start(arguments.list, format);
-    WriteEx(level, file, function, line, FormatV(format, arguments.list).c_str());
+    WriteEx(level, file, function, line, FormatIntoV(text, format, arguments.list).data());
 }
 
 DWORD CETWLogging::Write(const wchar_t* file, const wchar_t* function, int line, LogLevel level, const wchar_t* text)
@@ -140,10 +145,10 @@ DWORD CETWLogging::WriteV(LogLevel level, const wchar_t* file, const wchar_t* fu
     if (!enabled_ || !IsLevelEnabled(level, file, function))
         return ERROR_SUCCESS;
 
-    const std::wstring text = FormatV(format, arguments);
+    std::array<wchar_t, kMessageBufferLength> text;
     EventRecord record;
     FillEventRecord(file, function, line, record);
-    record.message = std::wstring_view(text).substr(0, kMaxMessageLength);
+    record.message = FormatIntoV(text, format, arguments);
 
     PayloadBuffer payload;
     if (SerializeEventRecord(record, payload))

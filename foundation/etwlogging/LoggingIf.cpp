@@ -3,9 +3,18 @@
 #include "foundation/text/ArgumentList.h"
 #include "foundation/text/Format.h"
 
+#include <array>
+
 namespace ETWLogging {
 
 using Faltrix::ArgumentList;
+
+namespace {
+
+// Room for 4,159 characters and the NUL. The text is formatted into it, so that a long statement costs no memory.
+constexpr size_t kTextBufferLength = 4160;
+
+} // namespace
 
 DWORD CLoggingIf::LogNormal(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...)
 {
@@ -45,11 +54,8 @@ DWORD CLoggingIf::LogInformation(const wchar_t* file, const wchar_t* function, i
 DWORD CLoggingIf::FormatAndWrite(LogLevel level, const wchar_t* file, const wchar_t* function, int line,
                                  const wchar_t* format, va_list arguments)
 {
-    constexpr size_t kMaxTextLength = 4159;
-    std::wstring text = Faltrix::FormatV(format, arguments);
-    if (text.size() > kMaxTextLength)
-        text.resize(kMaxTextLength);
-    return Write(file, function, line, level, text.c_str());
+    std::array<wchar_t, kTextBufferLength> text;
+    return Write(file, function, line, level, Faltrix::FormatIntoV(text, format, arguments).data());
 }
 
 } // namespace ETWLogging

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <span>
 #include <vector>
 
@@ -10,16 +11,22 @@ namespace ETWLogging {
 
 class PayloadBuffer {
 public:
-    // False for a negative count and for bytes from nowhere.
-    bool Append(const void* source, int count)
+    // False for a negative count, for bytes from nowhere and when the buffer cannot grow: a logging call that runs out
+    // of memory drops its event and throws nothing.
+    bool Append(const void* source, int count) noexcept
     {
         if (count == 0)
             return true;
         if (count < 0 || !source)
             return false;
 
-        if (bytes_.size() + count > bytes_.capacity())
-            bytes_.reserve(bytes_.size() + count + kSpareBytes);
+        if (bytes_.size() + count > bytes_.capacity()) {
+            try {
+                bytes_.reserve(bytes_.size() + count + kSpareBytes);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
         const auto* first = static_cast<const BYTE*>(source);
         bytes_.insert(bytes_.end(), first, first + count);
         return true;

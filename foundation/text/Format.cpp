@@ -2,18 +2,25 @@
 
 #include "foundation/text/ArgumentList.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Faltrix {
 namespace {
 
-void AppendFormatV(std::wstring& text, const wchar_t* format, va_list arguments)
+// Only the underscore family reads %s as wide text with this toolchain. A format that fails counts as an empty text.
+size_t FormattedLength(const wchar_t* format, va_list arguments) noexcept
 {
-    // Only the underscore family reads %s as wide text with this toolchain.
     ArgumentList measured;
     va_copy(measured.list, arguments);
     const int length = format ? _vscwprintf(format, measured.list) : 0;
-    if (length <= 0)
+    return length > 0 ? static_cast<size_t>(length) : 0;
+}
+
+void AppendFormatV(std::wstring& text, const wchar_t* format, va_list arguments)
+{
+    const size_t length = FormattedLength(format, arguments);
+    if (length == 0)
         return;
 
     const size_t end = text.size();
@@ -28,6 +35,17 @@ std::wstring FormatV(const wchar_t* format, va_list arguments)
     std::wstring text;
     AppendFormatV(text, format, arguments);
     return text;
+}
+
+std::wstring_view FormatIntoV(std::span<wchar_t> buffer, const wchar_t* format, va_list arguments) noexcept
+{
+    // The count stops the output at the cut, and the terminator goes in by hand: the underscore family writes none
+    // when the text fills the count.
+    const size_t length = std::min(FormattedLength(format, arguments), buffer.size() - 1);
+    if (length > 0)
+        _vsnwprintf(buffer.data(), length, format, arguments);
+    buffer[length] = L'\0';
+    return {buffer.data(), length};
 }
 
 std::wstring internal::FormatUnchecked(const wchar_t* format, ...)

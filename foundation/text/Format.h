@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdarg>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -105,5 +106,10 @@ void AppendFormat(std::wstring& text, FormatFor<Args...> format, const Args&... 
 
 // For the interfaces whose signatures take an argument list. The result is as long as it needs to be.
 std::wstring FormatV(const wchar_t* format, va_list arguments);
+
+// Formats into `buffer` and cuts the text where the buffer leaves room for nothing but its NUL. It allocates nothing,
+// so that a logger may take a statement of any length, or one made while memory runs out. The text is the one that
+// FormatV gives, cut; it stays NUL-terminated in the buffer, which must not be empty.
+std::wstring_view FormatIntoV(std::span<wchar_t> buffer, const wchar_t* format, va_list arguments) noexcept;
 
 } // namespace Faltrix

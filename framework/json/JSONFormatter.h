@@ -15,6 +15,14 @@ public:
     JSONFormatter() = default;
     JSONFormatter(const JSONFormatter& other) : JSONFormatter(other.document_) {}
     JSONFormatter& operator=(const JSONFormatter& other);
+    // A move takes the other's document over and leaves it an empty object, which costs one small allocation; a move
+    // assignment swaps the two documents and allocates nothing.
+    JSONFormatter(JSONFormatter&& other) : JSONFormatter() { document_.Swap(other.document_); }
+    JSONFormatter& operator=(JSONFormatter&& other) noexcept
+    {
+        document_.Swap(other.document_);
+        return *this;
+    }
     virtual ~JSONFormatter() = default;
 
     // True only for an object. After a failure every key counts as absent and the setters do nothing.

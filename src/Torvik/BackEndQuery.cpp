@@ -10,6 +10,8 @@
 #include "suite/include/SuiteKeys.h"
 #include "suite/restapi/RestAPICaller.h"
 
+#include <new>
+
 namespace Quenra {
 namespace {
 
@@ -34,6 +36,16 @@ constexpr QueryParameter kQueryParameters[] = {
     {L"lcid", L"lcid"},
 };
 
+// A value that memory ran short for is not absent: taking it for absent would repeat a finished look-up, overwrite the
+// SKU, or record for good the answer to half a question. The pass ends as when any other step runs out of memory.
+bool readLookUpValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value)
+{
+    const DWORD error = readRegText(keyPath, valueName, value);
+    if (error == ERROR_OUTOFMEMORY)
+        throw std::bad_alloc();
+    return error == ERROR_SUCCESS;
+}
+
 // The UTF-8 bytes of the text, with all but RFC 3986's unreserved characters escaped.
 std::wstring percentEncode(std::wstring_view text)
 {
@@ -51,7 +63,7 @@ std::wstring percentEncode(std::wstring_view text)
 
 void recordSkuIfMissing()
 {
-    if (hasRegValue(SuiteKeys::kQueryParams, kSkuValue))
+    if (std::wstring sku; readLookUpValue(SuiteKeys::kQueryParams, kSkuValue, sku))
         return;
 
     Quillet::DataGatherer gatherer(std::make_shared<Quillet::QvRegAPI>(), std::make_shared<Quillet::QvUtilAPI>());
@@ -67,7 +79,7 @@ std::wstring lookUpUrl(const std::wstring& baseUrl)
 {
     std::wstring url = baseUrl + kLookUpTarget;
     for (const auto& [valueName, queryKey] : kQueryParameters) {
-        if (std::wstring value; readRegValue(SuiteKeys::kQueryParams, valueName, value))
+        if (std::wstring value; readLookUpValue(SuiteKeys::kQueryParams, valueName, value))
             url += Faltrix::Format(L"&%s=%s", queryKey, percentEncode(value));
         else
             LOG(LOG_INFORMATION, kFunction, L"failed to read culture parameter %s", valueName);
@@ -78,7 +90,7 @@ std::wstring lookUpUrl(const std::wstring& baseUrl)
 // Nothing when there is no service to ask. A request that fails gives an empty text.
 std::optional<std::wstring> fetchReply()
 {
-    if (std::wstring stored; readRegValue(SuiteKeys::kProduct, kStoredReplyValue, stored))
+    if (std::wstring stored; readLookUpValue(SuiteKeys::kProduct, kStoredReplyValue, stored))
         return stored;
 
     const std::optional<std::wstring> baseUrl = PublicApiSettings::ReadBaseUrl();
@@ -116,7 +128,7 @@ std::optional<CultureSkuReply> usableReply(const std::wstring& text)
 
 std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
 {
-    if (hasRegValue(SuiteKeys::kProduct, kCultureLookUpValue)) {
+    if (std::wstring culture; readLookUpValue(SuiteKeys::kProduct, kCultureLookUpValue, culture)) {
         LOG(LOG_INFORMATION, kFunction, L"Culture look up already performed");
         return std::nullopt;
     }

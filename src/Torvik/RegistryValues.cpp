@@ -3,20 +3,20 @@
 #include "Torvik/TorvikLog.h"
 #include "suite/include/SecureRegistry.h"
 
-#include <new>
-
 namespace Quenra {
 
-bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value)
+DWORD readRegText(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value) noexcept
 {
     const DWORD error = SecureRegReadText(HKEY_LOCAL_MACHINE, keyPath, valueName, value);
-    // Taking this for "absent" would repeat a finished look-up, or record for good the answer to half a question.
-    if (error == ERROR_OUTOFMEMORY)
-        throw std::bad_alloc();
     if (error)
         LOG(LOG_INFORMATION, L"readRegValue", L"Failed on reading %s/%s from registry hr = %x ", keyPath, valueName,
             error);
-    return error == ERROR_SUCCESS;
+    return error;
+}
+
+bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value) noexcept
+{
+    return readRegText(keyPath, valueName, value) == ERROR_SUCCESS;
 }
 
 bool writeRegValue(const wchar_t* keyPath, const wchar_t* valueName, const std::wstring& value)
@@ -27,7 +27,7 @@ bool writeRegValue(const wchar_t* keyPath, const wchar_t* valueName, const std::
     return error == ERROR_SUCCESS;
 }
 
-bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName)
+bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName) noexcept
 {
     std::wstring value;
     return readRegValue(keyPath, valueName, value);

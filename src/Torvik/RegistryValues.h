@@ -1,6 +1,8 @@
 // The module's plain text values under HKEY_LOCAL_MACHINE. Any thread may read and write them; a failure is logged.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace Quenra {
@@ -9,10 +11,13 @@ namespace Quenra {
 // look-up is done.
 inline constexpr wchar_t kCultureLookUpValue[] = L"culture_lookup";
 
-// False also for a value that is no text or has more than 259 characters. Running out of memory is an exception.
-bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value);
+// False also for a value that is no text or has more than 259 characters, and when memory runs out.
+bool readRegValue(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value) noexcept;
 bool writeRegValue(const wchar_t* keyPath, const wchar_t* valueName, const std::wstring& value);
 
-bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName);
+bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName) noexcept;
+
+// The same read, with its Win32 result: ERROR_OUTOFMEMORY tells a value that could not be held from one that is absent.
+DWORD readRegText(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value) noexcept;
 
 } // namespace Quenra

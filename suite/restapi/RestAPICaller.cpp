@@ -13,6 +13,7 @@
 
 #include <array>
 #include <ctime>
+#include <new>
 
 namespace {
 
@@ -47,11 +48,18 @@ bool ReadBody(IQvHttpResponse& response, std::string& body)
     return false;
 }
 
-void WriteTestData(const std::wstring& reply)
+// Memory that runs short costs the copy, never the reply.
+void WriteTestData(const std::wstring& reply) noexcept
 {
-    CQvSyncUtil::WriteDataToFile(
-        Faltrix::Format(L"Time=%lld\nJsonResponse=%s\n", std::time(nullptr), Faltrix::BlankProductKey(reply)),
-        L"RestAPI.response");
+    try {
+        if (!CQvSyncUtil::CanILog())
+            return;
+        CQvSyncUtil::WriteDataToFile(
+            Faltrix::Format(L"Time=%lld\nJsonResponse=%s\n", std::time(nullptr), Faltrix::BlankProductKey(reply)),
+            L"RestAPI.response");
+    } catch (const std::bad_alloc&) {
+        LOG(LOG_ERROR, L"RestAPICallerGet::callRESTAPIGet", L"Out of memory; the reply is kept without its test data");
+    }
 }
 
 } // namespace
@@ -60,21 +68,25 @@ std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url)
 {
     constexpr wchar_t kFunction[] = L"RestAPICallerGet::callRESTAPIGet";
 
-    const std::wstring headers = SignedHeaders();
     std::wstring reply;
-    DWORD status = 0;
-    DWORD error = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        LOG(LOG_NORMAL, kFunction, L"Calling HttpGetData. url:%s", url);
-        error = HttpGetData(url, headers, reply, status);
-        if (status == HTTP_STATUS_OK)
-            break;
-        LOG(LOG_ERROR, kFunction, L"%d call failed", attempt);
+    try {
+        const std::wstring headers = SignedHeaders();
+        DWORD status = 0;
+        DWORD error = ERROR_SUCCESS;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            LOG(LOG_NORMAL, kFunction, L"Calling HttpGetData. url:%s", url);
+            error = HttpGetData(url, headers, reply, status);
+            if (status == HTTP_STATUS_OK)
+                break;
+            LOG(LOG_ERROR, kFunction, L"%d call failed", attempt);
+        }
+        ValidateHttpGETData(error, reply, status);
+    } catch (const std::bad_alloc&) {
+        LOG(LOG_ERROR, kFunction, L"Out of memory; the call gives no reply");
+        return {};
     }
 
-    ValidateHttpGETData(error, reply, status);
-    if (CQvSyncUtil::CanILog())
-        WriteTestData(reply);
+    WriteTestData(reply);
     return reply;
 }
 

@@ -10,7 +10,8 @@ class RestAPICallerGet {
 public:
     static constexpr size_t kMaxReplyBytes = 1024 * 1024;
 
-    // The body of a 200 reply, tried for twice. Every failure is logged and gives an empty text.
+    // The body of a 200 reply, tried for twice. Every failure is logged and gives an empty text, running out of memory
+    // too.
     static std::wstring callRESTAPIGet(const std::wstring& url);
 
     // One try; returns a Win32 code. `reply` and `status` are written only when a whole body was read.

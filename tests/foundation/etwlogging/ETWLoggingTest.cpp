@@ -3,9 +3,13 @@
 #include "foundation/etwlogging/DottedVersion.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/etwlogging/TraceController.h"
+#include "tests/support/AllocationFailure.h"
+#include "tests/support/ResourceUsage.h"
 #include "tests/support/ScrambledText.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 namespace {
 
@@ -104,6 +108,63 @@ TEST_F(EtwLogger, CutsTheMessageAndDropsWhatCannotBeSent)
     logger.Write(std::wstring(0x8000, L'f').c_str(), L"g", 1, LOG_ERROR, L"its length needs 17 bits");
     logger.Write(L"f", L"g", 1, LOG_ERROR, std::wstring(3000, L'x').c_str());
     EXPECT_THAT(controller.messages(), ElementsAre(std::wstring(2079, L'x')));
+}
+
+// Each character differs from the one before it and has a high byte, so that a cut or a conversion in the wrong place
+// shows.
+std::wstring VariedText(size_t length)
+{
+    std::wstring text(length, L'\0');
+    for (size_t at = 0; at < length; ++at)
+        text[at] = static_cast<wchar_t>(L'!' + at % 89 + at / 89 % 2 * 0x100);
+    return text;
+}
+
+TEST_F(EtwLogger, CutsALongStatementWithoutCopyingIt)
+{
+    start();
+    const std::wstring statement = VariedText(1 << 20);
+    const std::wstring head = statement.substr(0, 2075);
+    const std::wstring whole = statement.substr(0, 2079);
+    const struct {
+        const char* name;
+        std::function<void()> log;
+        std::wstring sent;
+    } cases[] = {
+        {"Log", [&] { logger.Log(LOG_ERROR, L"f", L"g", 1, L"%s", statement.c_str()); }, whole},
+        {"LogEx", [&] { logger.LogEx(LOG_ERROR, L"f", L"g", 1, L"%s", statement.c_str()); }, whole},
+        {"Write", [&] { logger.Write(L"f", L"g", 1, LOG_ERROR, statement.c_str()); }, whole},
+        {"a cut number", [&] { logger.LogEx(LOG_ERROR, L"f", L"g", 1, L"%s%d", head.c_str(), 123456); },
+         head + L"1234"},
+        {"a whole text", [&] { logger.LogEx(LOG_ERROR, L"f", L"g", 1, L"%s", whole.c_str()); }, whole},
+    };
+
+    std::ptrdiff_t held = 0;
+    size_t before = 0;
+    controller.duringSend = [&] { held = Testing::MallocBytesInUse() - before; };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        controller.events.clear();
+        before = Testing::MallocBytesInUse();
+        entry.log();
+        ASSERT_THAT(controller.messages(), SizeIs(1));
+        EXPECT_TRUE(controller.messages()[0] == entry.sent);
+        EXPECT_LT(held, 64 * 1024) << "the 2 MB statement was copied";
+    }
+}
+
+TEST_F(EtwLogger, DropsAnEventThatMemoryIsShortForAndThrowsNothing)
+{
+    start();
+    const std::wstring statement = VariedText(1 << 20);
+    const auto log = [&] { logger.LogEx(LOG_ERROR, L"f", L"g", 1, L"%s", statement.c_str()); };
+    int number = 1;
+    for (; Testing::FailAllocation(number, Testing::Threads::Calling, [&] { EXPECT_NO_THROW(log()) << number; });
+         ++number) {
+        EXPECT_THAT(controller.events, IsEmpty()) << number;
+    }
+    EXPECT_GT(number, 1);
+    EXPECT_THAT(controller.messages(), ElementsAre(statement.substr(0, 2079)));
 }
 
 TEST_F(EtwLogger, FollowsTheSessionsLevel)
@@ -222,16 +283,54 @@ TEST_F(EtwLogger, RegistersOnceAndUnregistersOnce)
     EXPECT_EQ(levelsSent(), L"");
 }
 
+// The system's own calls, with what they were given and what they gave.
+class CountedSystemTraceApi final : public TraceApi {
+public:
+    ULONG Register(WMIDPREQUEST callback, void* context, const GUID& controlGuid, const GUID& eventClass,
+                   TRACEHANDLE& registration) override
+    {
+        registerResults.push_back(system_.Register(callback, context, controlGuid, eventClass, registration));
+        registrations.push_back(registration);
+        return registerResults.back();
+    }
+    ULONG Unregister(TRACEHANDLE registration) override
+    {
+        unregistered.push_back(registration);
+        return system_.Unregister(registration);
+    }
+    TRACEHANDLE SessionOf(void* controlBuffer) override { return system_.SessionOf(controlBuffer); }
+    UCHAR EnableLevelOf(TRACEHANDLE session) override { return system_.EnableLevelOf(session); }
+    ULONG EnableFlagsOf(TRACEHANDLE session) override { return system_.EnableFlagsOf(session); }
+    ULONG Send(TRACEHANDLE session, EVENT_TRACE_HEADER& event) override
+    {
+        sends.emplace_back(session, system_.Send(session, event));
+        return sends.back().second;
+    }
+
+    std::vector<ULONG> registerResults;
+    std::vector<TRACEHANDLE> registrations;
+    std::vector<TRACEHANDLE> unregistered;
+    std::vector<std::pair<TRACEHANDLE, ULONG>> sends;
+
+private:
+    TraceApi& system_ = SystemTraceApi();
+};
+
 // Wine takes the registration, but no session of its own ever enables the provider.
 TEST(EtwLoggerOnTheSystem, RegistersSendsToNoSessionAndUnregisters)
 {
-    CETWLogging logger;
+    CountedSystemTraceApi api;
+    CETWLogging logger(api);
     ASSERT_EQ(logger.InitializeEx(nullptr, L"Grp", nullptr, nullptr, nullptr), 0u);
     EXPECT_EQ(logger.EnsureStarted(), 0u);
     EXPECT_EQ(logger.Write(L"f", L"g", 1, LOG_ERROR, L"to nobody"), 0u);
     EXPECT_EQ(logger.LogEx(LOG_INFORMATION, L"f", L"g", 1, L"%s", L"to nobody either"), 0u);
+    EXPECT_THAT(api.sends, ElementsAre(Pair(0u, Ne(0u)), Pair(0u, Ne(0u)))) << "the system refuses them quietly";
+
     EXPECT_EQ(logger.Uninitialize(), 0u);
-    EXPECT_EQ(logger.EnsureStarted(), 0u) << "registered afresh";
+    EXPECT_THAT(api.unregistered, ElementsAreArray(api.registrations)) << "each registration let go once";
+    EXPECT_EQ(logger.EnsureStarted(), 0u);
+    EXPECT_THAT(api.registerResults, ElementsAre(0u, 0u)) << "registered afresh";
 }
 
 const struct {

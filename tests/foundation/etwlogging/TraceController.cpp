@@ -1,5 +1,7 @@
 #include "tests/foundation/etwlogging/TraceController.h"
 
+#include "standins/common/Faults.h"
+
 #include <objbase.h>
 
 #include <array>
@@ -100,6 +102,10 @@ UCHAR TraceController::EnableLevelOf(TRACEHANDLE)
 
 ULONG TraceController::Send(TRACEHANDLE session, EVENT_TRACE_HEADER& event)
 {
+    if (duringSend)
+        duringSend();
+    // What the tracing system keeps of an event is no allocation of the logger's.
+    const Standin::OwnWork ownWork;
     const std::string header(reinterpret_cast<const char*>(&event), 64);
     const std::scoped_lock lock(mutex_);
     events.push_back({session, header, {NumberAt<const char*>(header, 48), NumberAt<uint32_t>(header, 56)}});

@@ -4,6 +4,7 @@
 #include "foundation/etwlogging/TraceApi.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     ULONG registerResult = ERROR_SUCCESS;
     ULONG unregisterResult = ERROR_SUCCESS;
     DWORD enableLevelError = ERROR_SUCCESS;
+    // Called as an event is sent, before the controller keeps it.
+    std::function<void()> duringSend;
 
     WMIDPREQUEST callback = nullptr;
     std::wstring controlGuid;

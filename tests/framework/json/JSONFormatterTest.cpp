@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 namespace {
 
 using Quenra::JSONFormatter;
@@ -122,6 +124,28 @@ TEST(JSONFormatter, CopiesOutliveTheirSource)
     ASSERT_TRUE(holder.getObject(L"one", holder));
     holder.setObject(L"self", holder);
     EXPECT_EQ(holder.toString(), inner.substr(0, inner.size() - 1) + L",\"self\":" + inner + L"}");
+}
+
+TEST(JSONFormatter, MovesItsDocumentWithoutCopyingIt)
+{
+    JSONFormatter source;
+    for (int number = 0; number < 100; ++number)
+        source.setString(std::to_wstring(number), L"a text of some length");
+    const std::wstring text = source.toString();
+    EXPECT_GT(Testing::SurveyAllocations(1, [&] { JSONFormatter copy(source); }).count, 2);
+
+    std::optional<JSONFormatter> moved;
+    EXPECT_EQ(Testing::SurveyAllocations(1, [&] { moved.emplace(std::move(source)); }).count, 1);
+    EXPECT_EQ(moved->toString(), text);
+    EXPECT_EQ(source.toString(), L"{}");
+    source.setInt(L"v", 1);
+    EXPECT_EQ(source.toString(), LR"({"v":1})");
+
+    JSONFormatter target = parsed(LR"({"t":2})");
+    EXPECT_FALSE(Testing::FailAllocation(1, Testing::Threads::Calling, [&] { target = std::move(*moved); }));
+    EXPECT_EQ(target.toString(), text);
+    moved->setInt(L"w", 3);
+    EXPECT_EQ(moved->toString(), LR"({"t":2,"w":3})");
 }
 
 TEST(JSONFormatter, HasNoMembersAfterAFailedParse)

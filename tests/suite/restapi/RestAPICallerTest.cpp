@@ -5,6 +5,7 @@
 #include "standins/qvutil/QvUtil.h"
 #include "suite/include/http/QvHttpSendRequest.h"
 #include "suite/include/http/QvHttpSwitches.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -143,6 +144,37 @@ TEST_F(RestGet, LeavesACopyOfTheReplyOnlyWhenAskedTo)
     Standin::UninstallQvUtil();
     EXPECT_THAT(call(), Not(IsEmpty()));
     EXPECT_TRUE(log.mentions(L"_LogForTesting util.QvGetApplicationDataDirectory() failed"));
+}
+
+// Runs out of memory at each allocation in turn, on a machine that asks for test data.
+TEST_F(RestGet, GivesTheReplyOrAnEmptyTextWhenMemoryRunsOut)
+{
+    const std::wstring file = std::wstring(Standin::kApplicationDataRoot) + L"\\KVX\\RestAPI.response";
+    Standin::SetNumber(L"SOFTWARE\\Velcor\\KVX", L"emitsyncdata", 1);
+    service.scriptAlways({.body = "{}"});
+    const std::wstring url = Standin::LookupService::BaseUrl() + L"/lookup/Culturesku";
+
+    int copiesLost = 0;
+    for (int number = 1;; ++number) {
+        SCOPED_TRACE(number);
+        DeleteFileW(file.c_str());
+        log.clear();
+        std::wstring reply = L"untouched";
+        const bool reached = Testing::FailAllocation(
+            number, Testing::Threads::Calling, [&] { EXPECT_NO_THROW(reply = RestAPICallerGet::callRESTAPIGet(url)); });
+        EXPECT_THAT(reply, AnyOf(IsEmpty(), Eq(L"{}")));
+        if (!reached) {
+            EXPECT_EQ(reply, L"{}");
+            break;
+        }
+        // Once the switch is seen, only the copy is left to make, and losing it must not cost the reply.
+        if (log.mentions(L"emitsyncdata registry present") &&
+            GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(reply, L"{}");
+            ++copiesLost;
+        }
+    }
+    EXPECT_GT(copiesLost, 0);
 }
 
 } // namespace
