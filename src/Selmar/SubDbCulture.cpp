@@ -78,7 +78,7 @@ bool readCultureFromSubDb(CultureRecord& record)
 
     CAppInfoReg appInfo = CAppInfoReg::ForLocalMachine();
     AppList products;
-    if (const DWORD error = products.Query(appInfo); error || products.empty()) {
+    if (const DWORD error = appInfo.QueryAppList(products); error || products.empty()) {
         printLine(L"Failed QueryAppList %ld", error);
         return false;
     }

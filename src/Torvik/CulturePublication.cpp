@@ -70,7 +70,7 @@ bool TorvikImpl::publishCultureChange(const CultureChange& change)
 
     CAppInfoReg appInfo = CAppInfoReg::ForLocalMachine();
     AppList installed;
-    if (const DWORD error = installed.Query(appInfo); error || installed.empty()) {
+    if (const DWORD error = appInfo.QueryAppList(installed); error || installed.empty()) {
         LOG(LOG_ERROR, kFunction, L"Failed QueryAppList %ld", error);
         return false;
     }

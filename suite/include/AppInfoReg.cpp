@@ -55,6 +55,15 @@ DWORD CAppInfoReg::QueryAppList(DWORD* count, wchar_t*** list)
     return result;
 }
 
+DWORD CAppInfoReg::QueryAppList(AppList& list)
+{
+    DWORD count = 0;
+    wchar_t** codes = nullptr;
+    const DWORD result = QueryAppList(&count, &codes);
+    list.Adopt(count, codes);
+    return result;
+}
+
 bool CAppInfoReg::QueryAppList(std::vector<std::wstring>& list)
 {
     std::vector<std::wstring> codes;

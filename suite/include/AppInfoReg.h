@@ -25,8 +25,11 @@ public:
     static CAppInfoReg ForLocalMachine();
 
     // The codes in rank order, read after a wait of at most 7 s for the mutex. A missing key is an empty list. Returns
-    // a Win32 code. The array and its strings are the caller's, in task memory: AppList::Query takes care of them.
+    // a Win32 code. The array and its strings are the caller's, in task memory.
     DWORD QueryAppList(DWORD* count, wchar_t*** list);
+
+    // The same, into a list that takes care of the array.
+    DWORD QueryAppList(AppList& list);
 
     // Appends the same codes, without waiting for the mutex.
     bool QueryAppList(std::vector<std::wstring>& list);

@@ -1,16 +1,15 @@
 #include "suite/include/AppList.h"
 
-#include "suite/include/AppInfoReg.h"
-
 #include <objbase.h>
 
 #include <algorithm>
 #include <utility>
 
-DWORD AppList::Query(CAppInfoReg& appInfo)
+void AppList::Adopt(DWORD count, wchar_t** codes) noexcept
 {
     Clear();
-    return appInfo.QueryAppList(&count_, &codes_);
+    count_ = count;
+    codes_ = codes;
 }
 
 bool AppList::Assign(std::span<const std::wstring> codes) noexcept

@@ -1,8 +1,8 @@
-// Owns an array of product codes in task memory, as CAppInfoReg::QueryAppList hands it out. It lives on its caller's
-// stack, on one thread.
+// Owns an array of product codes in task memory, in the form that CAppInfoReg::QueryAppList hands out. It lives on its
+// caller's stack, on one thread.
 //
 //     AppList products;
-//     if (products.Query(appInfo) == ERROR_SUCCESS)
+//     if (appInfo.QueryAppList(products) == ERROR_SUCCESS)
 //         for (const wchar_t* code : products) ...
 #pragma once
 
@@ -11,8 +11,6 @@
 #include <span>
 #include <string>
 
-class CAppInfoReg;
-
 class AppList {
 public:
     AppList() = default;
@@ -20,19 +18,18 @@ public:
     AppList& operator=(const AppList&) = delete;
     ~AppList() { Clear(); }
 
-    // Takes the result of the QueryAppList that waits for the list's mutex, and returns its Win32 code.
-    DWORD Query(CAppInfoReg& appInfo);
-
     bool empty() const noexcept { return count_ == 0; }
     const wchar_t* const* begin() const noexcept { return codes_; }
     const wchar_t* const* end() const noexcept { return codes_ + count_; }
 
-private:
-    friend class CAppInfoReg;
-
-    // False when memory runs out.
+    // Takes over an array whose strings, like the array itself, are in task memory.
+    void Adopt(DWORD count, wchar_t** codes) noexcept;
+    // Copies the codes into task memory. False when memory runs out.
     bool Assign(std::span<const std::wstring> codes) noexcept;
+    // Hands the array and its strings over to the caller, and is empty afterwards.
     void Detach(DWORD& count, wchar_t**& codes) noexcept;
+
+private:
     void Clear() noexcept;
 
     DWORD count_ = 0;

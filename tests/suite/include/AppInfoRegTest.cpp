@@ -21,7 +21,7 @@ const std::wstring kListKey = L"SOFTWARE\\Velcor\\KVX\\Settings\\ApplicationInfo
 std::vector<std::wstring> ArrayForm(CAppInfoReg&& appInfo)
 {
     AppList products;
-    EXPECT_EQ(products.Query(appInfo), 0u);
+    EXPECT_EQ(appInfo.QueryAppList(products), 0u);
     return {products.begin(), products.end()};
 }
 
@@ -68,8 +68,8 @@ TEST(AppInfoReg, ReportsWhatKeepsItFromReading)
     CAppInfoReg withoutRoot(std::make_unique<CQvRegStorage>(), {});
 
     EXPECT_EQ(withoutRoot.QueryAppList(nullptr, nullptr), DWORD{ERROR_INVALID_PARAMETER});
-    EXPECT_EQ(products.Query(withoutStorage), DWORD{ERROR_INVALID_HANDLE});
-    EXPECT_EQ(products.Query(withoutRoot), DWORD{ERROR_BADKEY});
+    EXPECT_EQ(withoutStorage.QueryAppList(products), DWORD{ERROR_INVALID_HANDLE});
+    EXPECT_EQ(withoutRoot.QueryAppList(products), DWORD{ERROR_BADKEY});
     EXPECT_FALSE(withoutRoot.QueryAppList(codes));
     EXPECT_THAT(log.texts(LOG_ERROR),
                 ElementsAre(L"..pdwAppCount or pppAppIDList is NULL", L"..Storage object isn't initialized",
