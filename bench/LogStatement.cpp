@@ -1,6 +1,6 @@
 #include "bench/AllocationCount.h"
 #include "bench/Measurements.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 namespace Bench {
 

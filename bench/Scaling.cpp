@@ -3,7 +3,7 @@
 #include "bench/Measurements.h"
 #include "foundation/text/Format.h"
 #include "standins/qvutil/QvUtil.h"
-#include "suite/include/AppInfoReg.h"
+#include "suite/apps/AppInfoReg.h"
 
 namespace Bench {
 namespace {

@@ -4,8 +4,8 @@
 #include "standins/installation/InstalledSuite.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
-#include "suite/include/SuiteKeys.h"
-#include "suite/include/SuiteMessages.h"
+#include "suite/messages/SuiteMessages.h"
+#include "suite/registry/SuiteKeys.h"
 
 namespace Bench {
 

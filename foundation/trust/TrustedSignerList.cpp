@@ -1,6 +1,6 @@
 #include "foundation/trust/TrustedSignerList.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Path.h"
 #include "foundation/win/Handles.h"

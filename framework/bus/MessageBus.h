@@ -1,9 +1,9 @@
 // How module code publishes, requests and subscribes. Any thread may call it.
 #pragma once
 
-#include "framework/ModuleStatus.h"
 #include "framework/message/Message.h"
 #include "framework/message/Reply.h"
+#include "framework/status/ModuleStatus.h"
 
 #include <chrono>
 #include <functional>

@@ -1,12 +1,12 @@
 #include "framework/bus/MessageBusClient.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/win/OrDefault.h"
-#include "framework/ExceptionBarrier.h"
-#include "framework/ModuleException.h"
 #include "framework/bus/MessageBusLib.h"
 #include "framework/bus/Subscription.h"
 #include "framework/message/ReplyImpl.h"
+#include "framework/status/ExceptionBarrier.h"
+#include "framework/status/ModuleException.h"
 #include "framework/wrappers/ProcessAPI.h"
 
 #include <mutex>

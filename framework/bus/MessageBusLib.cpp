@@ -1,12 +1,12 @@
 #include "framework/bus/MessageBusLib.h"
 
-#include "foundation/etwlogging/Log.h"
-#include "framework/ExceptionBarrier.h"
-#include "framework/ModuleException.h"
+#include "foundation/logging/Log.h"
 #include "framework/bus/MessageBusShimImpl.h"
 #include "framework/contract/LibraryExports.h"
 #include "framework/dll/SharedLibrary.h"
 #include "framework/performance/PerfTimer.h"
+#include "framework/status/ExceptionBarrier.h"
+#include "framework/status/ModuleException.h"
 
 namespace Quenra {
 namespace {

@@ -1,8 +1,8 @@
 #include "framework/bus/MessageBusShimImpl.h"
 
-#include "foundation/etwlogging/Log.h"
-#include "framework/ExceptionBarrier.h"
-#include "framework/ModuleException.h"
+#include "foundation/logging/Log.h"
+#include "framework/status/ExceptionBarrier.h"
+#include "framework/status/ModuleException.h"
 
 namespace Quenra {
 namespace {

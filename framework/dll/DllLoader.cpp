@@ -1,9 +1,9 @@
 #include "framework/dll/DllLoader.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/win/OrDefault.h"
-#include "framework/ExceptionBarrier.h"
-#include "framework/ModuleStatus.h"
+#include "framework/status/ExceptionBarrier.h"
+#include "framework/status/ModuleStatus.h"
 
 namespace Quenra {
 namespace {

@@ -1,6 +1,6 @@
 #include "framework/dll/PathSearch.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/OrDefault.h"
 

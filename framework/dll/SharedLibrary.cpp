@@ -1,16 +1,16 @@
 #include "framework/dll/SharedLibrary.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/registry/ObfuscatedRegKey.h"
 #include "foundation/sysinfo/FileVersionInfo.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/Module.h"
 #include "foundation/win/OrDefault.h"
-#include "framework/ExceptionBarrier.h"
-#include "framework/ModuleException.h"
 #include "framework/dll/DllLoader.h"
 #include "framework/dll/PathHelpers.h"
 #include "framework/dll/PathSearch.h"
+#include "framework/status/ExceptionBarrier.h"
+#include "framework/status/ModuleException.h"
 
 #include <algorithm>
 

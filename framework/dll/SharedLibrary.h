@@ -2,8 +2,8 @@
 // checked against the machine's block list and loaded only if it is trusted. One thread makes it and one destroys it.
 #pragma once
 
-#include "framework/ModuleStatus.h"
 #include "framework/contract/LibraryExports.h"
+#include "framework/status/ModuleStatus.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/text/Path.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/Module.h"
-#include "framework/ExceptionBarrier.h"
+#include "framework/status/ExceptionBarrier.h"
 
 namespace Quenra {
 namespace {

@@ -1,6 +1,6 @@
 #include "framework/message/ReplyImpl.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 namespace Quenra {
 namespace {

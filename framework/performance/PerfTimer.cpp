@@ -1,6 +1,6 @@
 #include "framework/performance/PerfTimer.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // The whole of createModule for a module that has the settings client in its container.
 #pragma once
 
-#include "framework/IOCContainer.h"
-#include "framework/Module.h"
+#include "framework/module/IOCContainer.h"
+#include "framework/module/Module.h"
 #include "framework/settings/SettingsManagerRegistration.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "framework/settings/SettingsManagerClient.h"
 
-#include "foundation/etwlogging/Log.h"
-#include "framework/ModuleException.h"
+#include "foundation/logging/Log.h"
 #include "framework/settings/SettingsManagerClientImpl.h"
+#include "framework/status/ModuleException.h"
 
 #include <algorithm>
 #include <array>

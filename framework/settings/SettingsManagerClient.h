@@ -2,8 +2,8 @@
 // lock, so any number of threads may call it at once. The module's container owns it.
 #pragma once
 
-#include "framework/ModuleStatus.h"
 #include "framework/settings/SettingsManager.h"
+#include "framework/status/ModuleStatus.h"
 
 #include <memory>
 

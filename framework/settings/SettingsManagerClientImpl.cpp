@@ -1,6 +1,6 @@
 #include "framework/settings/SettingsManagerClientImpl.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/win/OrDefault.h"
 #include "framework/bus/MessageBusClient.h"
 #include "framework/json/JSONFormatter.h"

@@ -1,6 +1,6 @@
 #include "framework/settings/SettingsManagerRegistration.h"
 
-#include "framework/IOCContainer.h"
+#include "framework/module/IOCContainer.h"
 #include "framework/settings/SettingsManagerClient.h"
 
 namespace Quenra {

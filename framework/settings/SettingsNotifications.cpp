@@ -1,5 +1,5 @@
 // The subscriptions of SettingsManagerClient, and the handlers behind them.
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "framework/bus/MessageBusClient.h"
 #include "framework/json/JSONFormatter.h"
 #include "framework/settings/SettingsManagerClientImpl.h"

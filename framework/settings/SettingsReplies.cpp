@@ -1,6 +1,6 @@
 #include "framework/settings/SettingsReplies.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "framework/settings/SettingsMessages.h"
 
 namespace Quenra::SettingsReplies {

@@ -1,6 +1,6 @@
 #include "framework/wrappers/DllAPI.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/trust/TrustedLoading.h"
 
 namespace Quenra {

@@ -2,7 +2,7 @@
 // thread may call it.
 #pragma once
 
-#include "framework/ModuleStatus.h"
+#include "framework/status/ModuleStatus.h"
 
 #include <windows.h>
 

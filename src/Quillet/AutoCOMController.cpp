@@ -1,6 +1,6 @@
 #include "Quillet/AutoCOMController.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 namespace Quillet {
 namespace {

@@ -1,7 +1,7 @@
 #include "Quillet/DataGatherer.h"
 
 #include "Quillet/RecordKeys.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/sysinfo/OSInfoProxy.h"
 #include "foundation/sysinfo/RtMui.h"
 #include "foundation/text/ProductKey.h"

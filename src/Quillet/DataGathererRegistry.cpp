@@ -2,9 +2,9 @@
 #include "Quillet/DataGatherer.h"
 
 #include "Quillet/RecordKeys.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
-#include "suite/include/SuiteKeys.h"
+#include "suite/registry/SuiteKeys.h"
 
 #include <array>
 

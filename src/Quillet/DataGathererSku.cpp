@@ -1,7 +1,7 @@
 // The installation's SKU: from the registry, else from the INI file that a partner's build installs.
 #include "Quillet/DataGatherer.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Path.h"
 #include "foundation/text/Text.h"
 

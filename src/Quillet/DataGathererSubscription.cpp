@@ -4,9 +4,9 @@
 
 #include "Quillet/RecordKeys.h"
 #include "Quillet/ValidatedCreation.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
-#include "suite/include/AppInfoReg.h"
+#include "suite/apps/AppInfoReg.h"
 #include "suite/subdb/ProductSubscription.h"
 
 namespace Quillet {

@@ -1,6 +1,6 @@
 #include "Quillet/JSONUtilities.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"
 #include "foundation/text/Text.h"
 #include "framework/json/Json.h"

@@ -1,6 +1,6 @@
 #include "Quillet/QuilletImpl.h"
-#include "foundation/etwlogging/Log.h"
-#include "framework/ModuleFactory.h"
+#include "foundation/logging/Log.h"
+#include "framework/module/ModuleFactory.h"
 
 #include <new>
 

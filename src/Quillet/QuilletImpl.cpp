@@ -3,9 +3,9 @@
 #include "Quillet/JSONUtilities.h"
 #include "Quillet/RecordKeys.h"
 #include "Quillet/TaviEnrollmentLauncher.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"
-#include "suite/include/SuiteMessages.h"
+#include "suite/messages/SuiteMessages.h"
 
 namespace Quenra {
 namespace {

@@ -5,7 +5,7 @@
 // module keeps nothing between messages, so it needs no lock.
 #pragma once
 
-#include "framework/BaseModule.h"
+#include "framework/module/BaseModule.h"
 
 namespace Quenra {
 

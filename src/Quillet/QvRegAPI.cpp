@@ -1,6 +1,6 @@
 #include "Quillet/QvRegAPI.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/registry/ObfuscatedRegKey.h"
 
 #include <memory>

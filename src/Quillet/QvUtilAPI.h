@@ -2,7 +2,7 @@
 // thread at a time.
 #pragma once
 
-#include "suite/include/QvUtilLoader.h"
+#include "suite/utility/QvUtilLoader.h"
 
 #include <windows.h>
 

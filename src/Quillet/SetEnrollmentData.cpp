@@ -3,7 +3,7 @@
 #include "Quillet/JSONUtilities.h"
 #include "Quillet/PurgeLogFilter.h"
 #include "Quillet/TaviClientAPIWrapper.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 #include <memory>
 #include <optional>

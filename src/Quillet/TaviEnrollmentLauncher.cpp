@@ -5,7 +5,7 @@
 #include "Quillet/JSONUtilities.h"
 #include "Quillet/RecordKeys.h"
 #include "Quillet/SetEnrollmentData.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 #include <algorithm>
 

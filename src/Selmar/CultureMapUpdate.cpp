@@ -1,7 +1,7 @@
 #include "Selmar/CultureMapUpdate.h"
 
-#include "foundation/etwlogging/Log.h"
-#include "suite/include/SecureRegistry.h"
+#include "foundation/logging/Log.h"
+#include "suite/registry/SecureRegistry.h"
 
 #include <array>
 

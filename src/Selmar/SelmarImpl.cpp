@@ -4,12 +4,12 @@
 #include "Selmar/CultureMapUpdate.h"
 #include "Selmar/SubDbCulture.h"
 #include "Selmar/UpdateUtility.h"
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"
 #include "foundation/text/Text.h"
 #include "framework/json/Json.h"
-#include "suite/include/SecureRegistry.h"
-#include "suite/include/SuiteMessages.h"
+#include "suite/messages/SuiteMessages.h"
+#include "suite/registry/SecureRegistry.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Selmar/CultureRecord.h"
-#include "framework/BaseModule.h"
+#include "framework/module/BaseModule.h"
 
 namespace Quenra {
 

@@ -1,7 +1,7 @@
 #include "Selmar/SubDbCulture.h"
 
 #include "Selmar/Console.h"
-#include "suite/include/AppInfoReg.h"
+#include "suite/apps/AppInfoReg.h"
 #include "suite/subdb/ProductSubscription.h"
 
 #include <set>

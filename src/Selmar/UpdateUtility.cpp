@@ -2,7 +2,7 @@
 
 #include "Selmar/Console.h"
 #include "foundation/win/Handles.h"
-#include "suite/include/SecureRegistry.h"
+#include "suite/registry/SecureRegistry.h"
 
 namespace Quenra {
 namespace {

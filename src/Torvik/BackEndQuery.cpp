@@ -6,8 +6,8 @@
 #include "Torvik/TorvikLog.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/ProductKey.h"
-#include "suite/include/PublicApiSettings.h"
-#include "suite/include/SuiteKeys.h"
+#include "suite/registry/SuiteKeys.h"
+#include "suite/restapi/PublicApiSettings.h"
 #include "suite/restapi/RestAPICaller.h"
 
 #include <new>

@@ -3,9 +3,9 @@
 #include "Torvik/TorvikImpl.h"
 #include "Torvik/TorvikLog.h"
 #include "framework/json/Json.h"
-#include "suite/include/AppInfoReg.h"
-#include "suite/include/SuiteKeys.h"
-#include "suite/include/SuiteMessages.h"
+#include "suite/apps/AppInfoReg.h"
+#include "suite/messages/SuiteMessages.h"
+#include "suite/registry/SuiteKeys.h"
 #include "suite/subdb/ProductSubscription.h"
 
 namespace Quenra {

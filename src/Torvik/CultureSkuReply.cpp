@@ -1,6 +1,6 @@
 #include "Torvik/CultureSkuReply.h"
 
-#include "Torvik/Json2cpp/include/Json2CppUtils.h"
+#include "Torvik/json2cpp/Json2CppUtils.h"
 
 namespace Quenra {
 

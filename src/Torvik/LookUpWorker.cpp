@@ -1,7 +1,7 @@
 // The worker thread: it waits for the subscription module, then makes a pass at every interval.
 #include "Torvik/TorvikImpl.h"
 #include "Torvik/TorvikLog.h"
-#include "suite/include/SuiteMessages.h"
+#include "suite/messages/SuiteMessages.h"
 #include "suite/subdb/SubscriptionInfo.h"
 
 namespace Quenra {

@@ -1,7 +1,7 @@
 #include "Torvik/RegistryValues.h"
 
 #include "Torvik/TorvikLog.h"
-#include "suite/include/SecureRegistry.h"
+#include "suite/registry/SecureRegistry.h"
 
 namespace Quenra {
 

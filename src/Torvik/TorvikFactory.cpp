@@ -1,5 +1,5 @@
 #include "Torvik/TorvikImpl.h"
-#include "framework/ModuleFactory.h"
+#include "framework/module/ModuleFactory.h"
 #include "framework/settings/ModuleWithSettings.h"
 
 namespace Quenra {

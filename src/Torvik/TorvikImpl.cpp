@@ -1,15 +1,15 @@
 // The module's life cycle and its message handlers.
 #include "Torvik/TorvikImpl.h"
 
-#include "Torvik/Json2cpp/include/Json2CppUtils.h"
 #include "Torvik/RegistryValues.h"
 #include "Torvik/TorvikLog.h"
+#include "Torvik/json2cpp/Json2CppUtils.h"
 #include "foundation/text/ProductKey.h"
 #include "framework/message/Message.h"
-#include "suite/include/QvKVXPartnerCustomization.h"
-#include "suite/include/SuiteKeys.h"
-#include "suite/include/SuiteMessages.h"
-#include "suite/include/http/QvHttpSendRequest.h"
+#include "suite/http/QvHttpSendRequest.h"
+#include "suite/messages/SuiteMessages.h"
+#include "suite/partner/QvKVXPartnerCustomization.h"
+#include "suite/registry/SuiteKeys.h"
 
 #include <algorithm>
 

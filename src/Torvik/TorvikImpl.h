@@ -8,7 +8,7 @@
 
 #include "Torvik/WaitableFlag.h"
 #include "foundation/win/Thread.h"
-#include "framework/BaseModule.h"
+#include "framework/module/BaseModule.h"
 
 #include <optional>
 

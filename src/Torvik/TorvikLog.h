@@ -1,7 +1,7 @@
 // The one source name under which the module's files log. For its .cpp files only.
 #pragma once
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 
 namespace Quenra {
 

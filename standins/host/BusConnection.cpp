@@ -1,7 +1,7 @@
 #include "standins/host/BusConnection.h"
 
 #include "foundation/win/ConditionVariable.h"
-#include "framework/ExceptionBarrier.h"
+#include "framework/status/ExceptionBarrier.h"
 #include "standins/machine/Machine.h"
 
 #include <mutex>

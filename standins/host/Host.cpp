@@ -1,6 +1,6 @@
 #include "standins/host/Host.h"
 
-#include "framework/ExceptionBarrier.h"
+#include "framework/status/ExceptionBarrier.h"
 #include "standins/common/Faults.h"
 
 #include <iterator>

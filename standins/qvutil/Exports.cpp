@@ -1,7 +1,7 @@
 // The stand-in QvUtil.dll. It exports only what the product calls.
 #include "standins/common/Faults.h"
 #include "standins/qvutil/QvUtil.h"
-#include "suite/include/QvUtilExports.h"
+#include "suite/utility/QvUtilExports.h"
 
 #include <shlwapi.h>
 #include <strsafe.h>

@@ -1,5 +1,5 @@
 // The C face of the stand-in bus. It has no thread once its last connection is closed, and can then be unloaded.
-#include "framework/ExceptionBarrier.h"
+#include "framework/status/ExceptionBarrier.h"
 #include "standins/common/Faults.h"
 #include "standins/tarnel/Bus.h"
 

@@ -1,13 +1,13 @@
 #include "suite/restapi/RestAPICaller.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/ProductKey.h"
 #include "foundation/text/Text.h"
-#include "suite/QvSync/QvSyncUtil.h"
-#include "suite/include/QvKVXPublicApiServiceHelper.h"
-#include "suite/include/http/HttpBody.h"
-#include "suite/include/http/QvHttpSendRequest.h"
+#include "suite/http/HttpBody.h"
+#include "suite/http/QvHttpSendRequest.h"
+#include "suite/qvsync/QvSyncUtil.h"
+#include "suite/restapi/QvKVXPublicApiServiceHelper.h"
 
 #include <wininet.h>
 

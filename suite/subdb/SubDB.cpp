@@ -1,8 +1,8 @@
 #include "suite/subdb/SubDB.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
-#include "suite/include/AppInfoReg.h"
+#include "suite/apps/AppInfoReg.h"
 #include "suite/subdb/ProductSubscription.h"
 
 #include <algorithm>

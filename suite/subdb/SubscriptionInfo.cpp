@@ -1,6 +1,6 @@
 #include "suite/subdb/SubscriptionInfo.h"
 
-#include "foundation/etwlogging/Log.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
 #include "foundation/trust/SuiteClassFactory.h"
 #include "suite/subdb/SubDB.h"

@@ -1,6 +1,6 @@
 #include "tests/support/LogCapture.h"
 
-#include "foundation/etwlogging/ProcessLogger.h"
+#include "foundation/logging/ProcessLogger.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/Text.h"
 

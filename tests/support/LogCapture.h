@@ -2,7 +2,7 @@
 // from any thread, but no thread may be logging while a capture is made or destroyed.
 #pragma once
 
-#include "foundation/etwlogging/LoggingIf.h"
+#include "foundation/logging/LoggingIf.h"
 
 #include <atomic>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "framework/bus/MessageBusClient.h"
 
 #include "foundation/win/Handles.h"
-#include "framework/ModuleException.h"
 #include "framework/message/ReplyImpl.h"
+#include "framework/status/ModuleException.h"
 #include "framework/wrappers/ProcessAPI.h"
-#include "tests/framework/FakeBus.h"
+#include "tests/framework/bus/FakeBus.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "framework/bus/MessageBusLib.h"
 
-#include "framework/ModuleException.h"
 #include "framework/bus/MessageBusClient.h"
+#include "framework/status/ModuleException.h"
 #include "standins/common/Faults.h"
 #include "standins/host/Host.h"
 #include "tests/support/LogCapture.h"

@@ -1,8 +1,8 @@
 #include "framework/dll/SharedLibrary.h"
 
 #include "foundation/win/Handles.h"
-#include "framework/ModuleException.h"
 #include "framework/dll/DllLoader.h"
+#include "framework/status/ModuleException.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/support/LogCapture.h"

@@ -1,5 +1,5 @@
 #include "framework/settings/ModuleWithSettings.h"
-#include "framework/BaseModule.h"
+#include "framework/module/BaseModule.h"
 
 #include <gtest/gtest.h>
 

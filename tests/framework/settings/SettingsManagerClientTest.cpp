@@ -1,7 +1,7 @@
 // The client against the stand-in settings manager, over the bus library.
 #include "framework/settings/SettingsManagerClient.h"
 
-#include "framework/IOCContainer.h"
+#include "framework/module/IOCContainer.h"
 #include "framework/settings/SettingsManagerRegistration.h"
 #include "standins/common/Faults.h"
 #include "standins/host/Host.h"

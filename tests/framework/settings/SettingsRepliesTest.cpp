@@ -4,7 +4,7 @@
 
 #include "standins/common/Faults.h"
 #include "standins/host/BusConnection.h"
-#include "tests/framework/FakeBus.h"
+#include "tests/framework/bus/FakeBus.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>

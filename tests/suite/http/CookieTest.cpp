@@ -1,9 +1,9 @@
-#include "suite/include/http/CookieCollection.h"
+#include "suite/http/CookieCollection.h"
 
 #include "standins/machine/Registry.h"
-#include "suite/include/SecureRegistry.h"
-#include "suite/include/http/QvHttpH.h"
-#include "suite/include/http/RequestCookies.h"
+#include "suite/http/QvHttpH.h"
+#include "suite/http/RequestCookies.h"
+#include "suite/registry/SecureRegistry.h"
 #include "tests/suite/http/HttpFixture.h"
 #include "tests/suite/http/RealWinHttp.h"
 

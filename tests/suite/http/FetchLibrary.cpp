@@ -1,6 +1,6 @@
 // A DLL that leaves a session in its cache, to be unloaded with it.
-#include "suite/include/http/QvHttpSendRequest.h"
-#include "suite/include/http/QvHttpSwitches.h"
+#include "suite/http/QvHttpSendRequest.h"
+#include "suite/http/QvHttpSwitches.h"
 
 extern "C" __declspec(dllexport) DWORD Fetch(const wchar_t* url, BOOL overWinHttp)
 {

@@ -2,9 +2,9 @@
 
 #include "foundation/text/Convert.h"
 #include "standins/machine/Machine.h"
-#include "suite/include/http/ProxyDiscovery.h"
-#include "suite/include/http/QvHttpSwitches.h"
-#include "suite/include/http/WinHttpBinding.h"
+#include "suite/http/ProxyDiscovery.h"
+#include "suite/http/QvHttpSwitches.h"
+#include "suite/http/WinHttpBinding.h"
 #include "tests/suite/http/RealWinHttp.h"
 
 namespace Testing {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "standins/lookup/LookupService.h"
-#include "suite/include/http/QvHttpSendRequest.h"
+#include "suite/http/QvHttpSendRequest.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>

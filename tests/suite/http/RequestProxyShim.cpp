@@ -1,7 +1,7 @@
 #include "tests/suite/http/RequestProxyShim.h"
 
 #include "foundation/text/Text.h"
-#include "suite/include/http/ProxySettings.h"
+#include "suite/http/ProxySettings.h"
 #include "tests/suite/http/RealWinHttp.h"
 
 namespace Testing {

@@ -1,5 +1,5 @@
-#include "suite/include/http/HttpTarget.h"
-#include "suite/include/http/QvHttpSwitches.h"
+#include "suite/http/HttpTarget.h"
+#include "suite/http/QvHttpSwitches.h"
 #include "tests/suite/http/HttpFixture.h"
 #include "tests/support/AllocationFailure.h"
 

@@ -1,4 +1,4 @@
-#include "suite/include/http/HttpSessionCache.h"
+#include "suite/http/HttpSessionCache.h"
 
 #include "foundation/win/Module.h"
 #include "standins/machine/Machine.h"

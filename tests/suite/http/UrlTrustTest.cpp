@@ -1,4 +1,4 @@
-#include "suite/include/http/UrlTrust.h"
+#include "suite/http/UrlTrust.h"
 
 #include "tests/support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 #include "standins/machine/Machine.h"
-#include "suite/include/SecureRegistry.h"
-#include "suite/include/http/QvHttpH.h"
-#include "suite/include/http/QvHttpRequestData.h"
+#include "suite/http/QvHttpH.h"
+#include "suite/http/QvHttpRequestData.h"
+#include "suite/registry/SecureRegistry.h"
 #include "tests/suite/http/HttpFixture.h"
 #include "tests/suite/http/RealWinHttp.h"
 

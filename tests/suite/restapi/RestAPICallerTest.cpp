@@ -3,8 +3,8 @@
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "standins/qvutil/QvUtil.h"
-#include "suite/include/http/QvHttpSendRequest.h"
-#include "suite/include/http/QvHttpSwitches.h"
+#include "suite/http/QvHttpSendRequest.h"
+#include "suite/http/QvHttpSwitches.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/LogCapture.h"
 

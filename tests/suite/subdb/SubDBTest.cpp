@@ -2,7 +2,7 @@
 
 #include "standins/common/Faults.h"
 #include "standins/subscription/SubscriptionManager.h"
-#include "suite/include/AppInfoReg.h"
+#include "suite/apps/AppInfoReg.h"
 #include "suite/subdb/ProductSubscription.h"
 #include "suite/subdb/SubscriptionInfo.h"
 #include "tests/support/LogCapture.h"

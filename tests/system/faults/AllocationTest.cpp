@@ -2,8 +2,8 @@
 // whichever thread it is called. MODULE_ROADS names the function that gives the module's roads.
 //
 // Of the allocations on one call path only the first is failed, unless FAIL_EVERY_ALLOCATION is set in the environment.
-#include "foundation/etwlogging/DefaultLogBuilder.h"
-#include "foundation/etwlogging/ProcessLogger.h"
+#include "foundation/logging/DefaultLogBuilder.h"
+#include "foundation/logging/ProcessLogger.h"
 #include "standins/machine/FileLog.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/system/faults/LaunchSpy.h"

@@ -11,7 +11,7 @@
 #include "standins/machine/FileLog.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
-#include "suite/include/SecureRegistry.h"
+#include "suite/registry/SecureRegistry.h"
 #include "tests/system/fuzz/Campaign.h"
 
 #include <BuildSettings.h>

@@ -1,6 +1,6 @@
 // A small module for the tests of the framework inside a real DLL. It tells what happens to it by publishing.
-#include "framework/BaseModule.h"
-#include "framework/ModuleFactory.h"
+#include "framework/module/BaseModule.h"
+#include "framework/module/ModuleFactory.h"
 
 #include <algorithm>
 

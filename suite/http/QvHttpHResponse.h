@@ -1,0 +1,11 @@
+// The response of the WinHTTP client. It differs from that of the WinINet client only in its transport.
+#pragma once
+
+#include "suite/http/QvHttpResponse.h"
+
+class CQvHttpHResponse final : public CQvHttpResponse {
+public:
+    CQvHttpHResponse(HttpHandle request, CQvHttpRefCount* client)
+        : CQvHttpResponse(std::move(request), client, kWinHttp)
+    {}
+};

@@ -1,0 +1,205 @@
+#include "standins/machine/FileLog.h"
+#include "standins/machine/Registry.h"
+#include "tests/foundation/logging/DebuggerOutput.h"
+#include "tests/foundation/logging/LoadedProbe.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <latch>
+#include <thread>
+
+namespace {
+
+using namespace testing;
+using Standin::FileLogFolder;
+using Standin::ReadFileLog;
+using Standin::ReadLogFile;
+using Testing::LoadedProbe;
+using Testing::SentEvent;
+using Testing::TraceController;
+
+constexpr uint32_t kSourceField = 6;
+constexpr uint32_t kFunctionField = 8;
+constexpr uint32_t kDllField = 9;
+constexpr uint32_t kVersionField = 10;
+constexpr uint32_t kGroupField = 11;
+
+class ProcessLogger : public Test {
+protected:
+    ProcessLogger() { std::filesystem::remove_all(FileLogFolder()); }
+};
+
+TEST_F(ProcessLogger, TracesUnderTheIdentityThatItsFirstUseFinds)
+{
+    LoadedProbe probe;
+    probe->SetIdentity(nullptr, L"Replaced", nullptr, 1);
+    std::wstring group = L"The module's name";
+    probe->SetIdentity(L"An application without settings", group.c_str(), nullptr, 0);
+    group.assign(group.size(), L'?');
+    EXPECT_TRUE(probe->IsLevelEnabled(LOG_ERROR));
+    probe->SetIdentity(nullptr, L"Too late", nullptr, 1);
+    probe->Log(LOG_ERROR, L"text");
+
+    ASSERT_THAT(probe.controller.messages(), ElementsAre(L"text"));
+    const SentEvent& event = probe.controller.events[0];
+    EXPECT_EQ(event.text(kGroupField), L"The module's name");
+    EXPECT_EQ(event.text(kSourceField), L"Probe");
+    EXPECT_EQ(event.text(kFunctionField), L"Probe::Log");
+    EXPECT_EQ(event.text(kDllField), L"LoggingProbe.dll");
+    EXPECT_EQ(event.text(kVersionField), L"2.1.0.12");
+}
+
+TEST_F(ProcessLogger, HasDefaultNamesWhichANullDoesNotBringBack)
+{
+    Standin::EnableFileLog();
+    LoadedProbe()->Log(LOG_NORMAL, L"by default");
+    LoadedProbe probe;
+    probe->SetIdentity(nullptr, nullptr, nullptr, 0);
+    probe->Log(LOG_NORMAL, L"without names");
+
+    EXPECT_THAT(ReadLogFile(FileLogFolder() + L"\\_no_group\\logging_tests\\logging_tests__no_host000.log"),
+                EndsWith(L" Probe::Log()]$ by default\r\n"));
+    EXPECT_THAT(ReadLogFile(FileLogFolder() + L"\\logging_tests\\logging_tests000.log"),
+                EndsWith(L" without names\r\n"));
+}
+
+TEST_F(ProcessLogger, CutsOnlyVeryLongTextsForTheFileLogger)
+{
+    LoadedProbe probe;
+    probe->SetIdentity(nullptr, nullptr, nullptr, 1);
+    EXPECT_EQ(probe->LogMessage(LOG_NORMAL, std::wstring(4160, L'x').c_str()), 0u);
+    EXPECT_THAT(ReadFileLog(), EndsWith(L"$ " + std::wstring(4160, L'x') + L"\r\n"));
+    probe->Log(LOG_ERROR, std::wstring(4161, L'y').c_str());
+    EXPECT_THAT(ReadFileLog(), EndsWith(L"$ " + std::wstring(2080, L'y') + L"\r\n"));
+    EXPECT_EQ(probe->LogMessage(LOG_ERROR, L""), 87u);
+}
+
+TEST_F(ProcessLogger, LosesOnlyTheEntryThatMeetsAFailedRegistration)
+{
+    LoadedProbe probe;
+    probe.controller.registerResult = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(probe->LogMessage(LOG_ERROR, L"lost"), 5u);
+    EXPECT_EQ(probe->LogMessage(LOG_ERROR, L"sent"), 0u);
+    probe.unload();
+    EXPECT_THAT(probe.controller.messages(), ElementsAre(L"sent"));
+    EXPECT_EQ(probe.controller.registrations, 1);
+    EXPECT_THAT(probe.controller.unregistered, IsEmpty());
+}
+
+TEST_F(ProcessLogger, StaysWithoutALoggerWhenNoneCanBeBuilt)
+{
+    Standin::CreateKey(L"SOFTWARE\\Velcor.logging\\PNV");
+    LoadedProbe probe;
+    EXPECT_FALSE(probe->IsLevelEnabled(LOG_INFORMATION));
+    Standin::DeleteKey(L"SOFTWARE\\Velcor.logging");
+    EXPECT_EQ(probe->LogMessage(LOG_ERROR, L"lost"), 1627u);
+
+    const Testing::DebuggerOutput debugger;
+    probe->BaseLog(2, L"text");
+    EXPECT_THAT(debugger.lines, ElementsAre(EndsWith(L": text\n")));
+}
+
+TEST_F(ProcessLogger, TakesTheBaseLibrarysLines)
+{
+    {
+        LoadedProbe probe;
+        probe.controller.levelAtRegistration = 1;
+        probe->IsLevelEnabled(LOG_ERROR);
+        for (const int level : {0, 1, 2, 3})
+            probe->BaseLog(level, L"100%s");
+        const auto hasLevel = [](int level) { return Property(&SentEvent::level, level); };
+        EXPECT_THAT(probe.controller.events, ElementsAre(hasLevel(1), hasLevel(1), hasLevel(4), hasLevel(2)));
+        EXPECT_THAT(probe.controller.messages(), Each(Eq(L"100%s")));
+    }
+
+    LoadedProbe probe;
+    probe->SetIdentity(nullptr, nullptr, nullptr, 1);
+    ASSERT_FALSE(probe->IsLevelEnabled(LOG_NORMAL));
+    const std::wstring longText(5000, L'x');
+    probe->BaseLog(0, longText.c_str());
+    EXPECT_THAT(ReadFileLog(), EndsWith(L"(Normal)$ [logging_tests.e]$ " + longText + L"\r\n"));
+}
+
+TEST_F(ProcessLogger, IsCreatedOnceWhenThreadsRaceForIt)
+{
+    constexpr int kThreads = 8;
+    LoadedProbe probe;
+    std::latch start(kThreads);
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            probe->SetIdentity(nullptr, L"A name of some length", nullptr, 0);
+            probe->Log(LOG_ERROR, L"text");
+        });
+    }
+    threads.clear();
+    probe.unload();
+    EXPECT_EQ(probe.controller.registrations, 1);
+    EXPECT_THAT(probe.controller.events, SizeIs(kThreads));
+    EXPECT_EQ(probe.state.liveBlocks, 0);
+}
+
+TEST_F(ProcessLogger, DoesNoWorkForALevelThatIsOff)
+{
+    LoadedProbe probe;
+    probe->Log(LOG_WARNING, L"creates the logger");
+    const int allocations = probe.state.allocations;
+    probe->Log(LOG_WARNING, L"off");
+    EXPECT_EQ(probe.state.allocations, allocations);
+    EXPECT_EQ(probe.state.evaluatedArguments, 0);
+}
+
+TEST_F(ProcessLogger, IsGoneForGoodAtUnload)
+{
+    for (const bool used : {true, false}) {
+        SCOPED_TRACE(used);
+        LoadedProbe probe;
+        probe->SetIdentity(nullptr, L"A name of some length", nullptr, 0);
+        if (used)
+            probe->Log(LOG_ERROR, L"in time");
+        probe.state.logAtUnload = true;
+        const Testing::DebuggerOutput debugger;
+        probe.unload();
+
+        EXPECT_FALSE(probe.state.loggerFoundAtUnload);
+        EXPECT_EQ(probe.state.liveBlocks, 0);
+        EXPECT_THAT(probe.controller.events, SizeIs(used ? 1 : 0));
+        EXPECT_EQ(probe.controller.unregistered,
+                  std::vector<TRACEHANDLE>(used ? 1 : 0, TraceController::kRegistration));
+        EXPECT_THAT(debugger.lines, ElementsAre(EndsWith(L": too late\n")));
+    }
+}
+
+// Fails each allocation of the first statement in turn. The last round fails none.
+TEST_F(ProcessLogger, SurvivesAFailedAllocationAndKeepsTheLastError)
+{
+    for (const int mechanism : {0, 1}) {
+        int roundsWithoutProcessLogger = 0;
+        for (int failing = 1, failed = true; failed; ++failing) {
+            SCOPED_TRACE(Message() << "mechanism " << mechanism << ", allocation " << failing);
+            LoadedProbe probe;
+            probe->SetIdentity(nullptr, L"A name of some length", nullptr, mechanism);
+            probe.failAllocation(failing);
+            SetLastError(ERROR_DISK_FULL);
+            probe->Log(LOG_ERROR, L"the first statement");
+            ASSERT_EQ(GetLastError(), DWORD{ERROR_DISK_FULL});
+            failed = probe.state.allocations >= std::exchange(probe.state.failingAllocation, 0);
+
+            const std::wstring text = L"round " + std::to_wstring(failing);
+            probe->Log(LOG_ERROR, text.c_str());
+            if (!probe->HasProcessLogger())
+                ++roundsWithoutProcessLogger;
+            else if (mechanism == 1)
+                ASSERT_THAT(ReadFileLog(), EndsWith(text + L"\r\n"));
+            else
+                ASSERT_THAT(probe.controller.messages(), Contains(text));
+            probe.unload();
+            ASSERT_EQ(probe.state.liveBlocks, 0);
+        }
+        EXPECT_EQ(roundsWithoutProcessLogger, 1) << "only the allocation of the process logger itself is final";
+    }
+}
+
+} // namespace
