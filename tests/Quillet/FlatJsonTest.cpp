@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <windows.h>
+
 #include <chrono>
 
 namespace {
@@ -132,28 +134,53 @@ TEST(Purge, NeverLogsAProductKeyThatTheFlatReaderHasCutUp)
     }
 }
 
-// A quadratic step would take a hundred times as long. The bound leaves room for a busy machine.
+// The time this thread has spent on the processor. Unlike the time on a clock it does not grow while the thread waits
+// for a processor that other programs hold. Wine counts it in ticks of 10 ms.
+std::chrono::microseconds ThreadTime()
+{
+    FILETIME created{};
+    FILETIME ended{};
+    FILETIME kernel{};
+    FILETIME user{};
+    EXPECT_TRUE(GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user));
+    const auto ticks = [](const FILETIME& time) {
+        return std::chrono::microseconds((static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 10);
+    };
+    return ticks(kernel) + ticks(user);
+}
+
+// A quadratic step would make each character of the longer text twenty times as dear. The clock would not do as the
+// measure: on a busy machine a short run slips in between other programs where a long one cannot. So each text is
+// purged until the thread has spent enough time on it for a tick to matter little, and the bound leaves room for the
+// caches that the longer text shares with other programs.
 TEST(Purge, TakesTimeInProportionToTheText)
 {
-    const auto bestTime = [](const wchar_t* head, const wchar_t* tail, size_t length) {
+    constexpr std::chrono::microseconds kEnough = std::chrono::milliseconds(200);
+    constexpr int kMostRuns = 10'000;
+    const auto costPerCharacter = [&](const wchar_t* head, const wchar_t* tail, size_t length) {
         std::wstring json = head;
         for (int member = 0; json.size() < length; ++member)
             json += L",\"name" + std::to_wstring(member) + tail;
         json += L'}';
 
-        auto best = std::chrono::steady_clock::duration::max();
-        for (int run = 0; run < 3; ++run) {
+        const std::chrono::microseconds start = ThreadTime();
+        std::chrono::microseconds spent{};
+        int runs = 0;
+        while (spent < kEnough && runs < kMostRuns) {
             const Testing::LogCapture log;
-            const auto start = std::chrono::steady_clock::now();
             Purged(json);
-            best = std::min(best, std::chrono::steady_clock::now() - start);
+            ++runs;
+            spent = ThreadTime() - start;
         }
-        return best.count();
+        EXPECT_GE(spent, kEnough) << "The time of the thread does not advance.";
+        return static_cast<double>(spent.count()) / runs / json.size();
     };
 
     for (const wchar_t* head : {LR"({"product_key":"K")", LR"({"product_key":1)"}) {
-        for (const wchar_t* tail : {LR"(":"some value")", LR"(":"")"})
-            EXPECT_LT(bestTime(head, tail, 200'000), 40 * bestTime(head, tail, 20'000));
+        for (const wchar_t* tail : {LR"(":"some value")", LR"(":"")"}) {
+            SCOPED_TRACE(PrintToString(std::wstring(head) + tail));
+            EXPECT_LT(costPerCharacter(head, tail, 200'000), 5 * costPerCharacter(head, tail, 10'000));
+        }
     }
 }
 
