@@ -5,10 +5,12 @@
 #include "foundation/logging/Log.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/text/ArgumentList.h"
+#include "foundation/text/Format.h"
 #include "foundation/win/LastError.h"
 #include "foundation/win/Locks.h"
 #include "foundation/win/ScopeExit.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -23,6 +25,8 @@ using namespace Faltrix;
 // A plain logger gets a text of up to this length whole, and only the start of a longer one.
 constexpr size_t kMaxWholeTextLength = 4160;
 constexpr size_t kCutTextLength = 2080;
+// Room for one character past a whole text, which tells a longer one, and the NUL.
+constexpr size_t kPlainTextBufferLength = kMaxWholeTextLength + 2;
 
 // A copy of a text that may be null.
 class NullableText {
@@ -100,6 +104,17 @@ std::unique_ptr<ProcessLogger> CreateProcessLogger(const wchar_t* appName, const
                                     identity.host.get(), identity.mechanism);
 }
 
+// The text is formatted on the stack, so that a long statement costs no memory and one made while memory runs out
+// is still written. Kept out of line, so that the event-trace road does not carry the buffer.
+[[gnu::noinline]] DWORD WritePlainEntry(CLoggingIf& logger, LogLevel level, const wchar_t* file,
+                                        const wchar_t* function, int line, const wchar_t* format, va_list arguments)
+{
+    std::array<wchar_t, kPlainTextBufferLength> text;
+    if (FormatIntoV(text, format, arguments).size() > kMaxWholeTextLength)
+        text[kCutTextLength] = L'\0';
+    return logger.Write(file, function, line, level, text.data());
+}
+
 DWORD WriteLogEntryV(ProcessLogger& processLogger, LogLevel level, const wchar_t* file, const wchar_t* function,
                      int line, const wchar_t* format, va_list arguments)
 {
@@ -116,10 +131,7 @@ DWORD WriteLogEntryV(ProcessLogger& processLogger, LogLevel level, const wchar_t
         return ERROR_SUCCESS;
     }
 
-    std::wstring text = FormatV(format, arguments);
-    if (text.size() > kMaxWholeTextLength)
-        text.resize(kCutTextLength);
-    return logger->Write(file, function, line, level, text.c_str());
+    return WritePlainEntry(*logger, level, file, function, line, format, arguments);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/logging/LoggingIf.h"
 
+#include "tests/foundation/logging/LastEntry.h"
 #include "tests/support/AllocationFailure.h"
 
 #include <gmock/gmock.h>
@@ -8,38 +9,7 @@ namespace {
 
 using namespace ETWLogging;
 using namespace testing;
-
-// Keeps the last entry that reaches Write, in memory that it holds already, so that a statement that allocates shows.
-class LastEntry final : public CLoggingIf {
-public:
-    static constexpr DWORD kWritten = 0x5A5A;
-
-    LastEntry() { text.reserve(8192); }
-
-    DWORD Write(const wchar_t*, const wchar_t*, int, LogLevel entryLevel, const wchar_t* entryText) override
-    {
-        level = entryLevel;
-        text.assign(entryText);
-        return kWritten;
-    }
-
-    DWORD Initialize(const wchar_t*, HMODULE, const wchar_t*, LoggingConfigListenerIf*) override { return 0; }
-    DWORD EnsureStarted() override { return 0; }
-    DWORD Uninitialize() override { return 0; }
-    void SetEnabled(bool) override {}
-    bool IsEnabled() const override { return true; }
-    void Log(LogLevel, const wchar_t*, const wchar_t*, int, const wchar_t*, ...) override {}
-    bool IsLevelEnabled(LogLevel, const wchar_t*, const wchar_t*) const override { return true; }
-    void SetMaxEntries(unsigned) override {}
-    unsigned GetMaxEntries() const override { return 0; }
-    void SetMaxSize(unsigned) override {}
-    unsigned GetMaxSize() const override { return 0; }
-    void SetSeverity(unsigned) override {}
-    unsigned GetSeverity() const override { return 0; }
-
-    LogLevel level = 0;
-    std::wstring text;
-};
+using Testing::LastEntry;
 
 TEST(LoggingInterface, WritesEachLevelsStatementCutAt4159CharactersWithoutAllocating)
 {

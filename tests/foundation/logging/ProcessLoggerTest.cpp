@@ -1,7 +1,10 @@
+#include "foundation/logging/ProcessLogger.h"
 #include "standins/machine/FileLog.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/logging/DebuggerOutput.h"
+#include "tests/foundation/logging/LastEntry.h"
 #include "tests/foundation/logging/LoadedProbe.h"
+#include "tests/support/AllocationFailure.h"
 
 #include <gmock/gmock.h>
 
@@ -15,6 +18,7 @@ using namespace testing;
 using Standin::FileLogFolder;
 using Standin::ReadFileLog;
 using Standin::ReadLogFile;
+using Testing::LastEntry;
 using Testing::LoadedProbe;
 using Testing::SentEvent;
 using Testing::TraceController;
@@ -73,6 +77,38 @@ TEST_F(ProcessLogger, CutsOnlyVeryLongTextsForTheFileLogger)
     probe->Log(LOG_ERROR, std::wstring(4161, L'y').c_str());
     EXPECT_THAT(ReadFileLog(), EndsWith(L"$ " + std::wstring(2080, L'y') + L"\r\n"));
     EXPECT_EQ(probe->LogMessage(LOG_ERROR, L""), 87u);
+}
+
+// The entry writer itself, with a plain logger that keeps the entry in memory it holds already: whatever the text's
+// length, the road to Write takes no memory, so a long statement costs none and one made while memory runs out still
+// reaches the logger.
+TEST_F(ProcessLogger, HandsAPlainLoggerItsTextCutWithoutAllocating)
+{
+    ETWLogging::ProcessLogger processLogger;
+    auto* const logger = new LastEntry;
+    processLogger.logger.reset(logger);
+    const struct {
+        size_t length;
+        size_t written;
+    } cases[] = {{4160, 4160}, {4161, 2080}, {1 << 20, 2080}};
+    for (const auto& [length, written] : cases) {
+        SCOPED_TRACE(length);
+        const std::wstring statement(length, L'z');
+        DWORD result = 0;
+        const auto write = [&] {
+            EXPECT_NO_THROW(result =
+                                WriteLogEntry(processLogger, LOG_WARNING, L"f", L"g", 1, L"%s", statement.c_str()));
+        };
+        EXPECT_FALSE(Testing::FailAllocation(1, Testing::Threads::Calling, write)) << "the statement took memory";
+        EXPECT_EQ(result, LastEntry::kWritten);
+        EXPECT_EQ(logger->level, LOG_WARNING);
+        EXPECT_TRUE(logger->text == std::wstring(written, L'z'));
+    }
+
+    // A format that cannot be formatted gives an empty text, which the logger is left to refuse.
+    EXPECT_EQ(WriteLogEntry(processLogger, LOG_ERROR, L"f", L"g", 1, nullptr), LastEntry::kWritten);
+    EXPECT_EQ(logger->level, LOG_ERROR);
+    EXPECT_THAT(logger->text, IsEmpty());
 }
 
 TEST_F(ProcessLogger, LosesOnlyTheEntryThatMeetsAFailedRegistration)
