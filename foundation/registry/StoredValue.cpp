@@ -46,10 +46,14 @@ DWORD WideToAnsi(UINT codePage, const wchar_t* wide, char* buffer, DWORD* bytes)
     return wide && bytes ? CopyTerminated(ToNarrow(wide, codePage), buffer, *bytes) : ERROR_INVALID_PARAMETER;
 }
 
+// The text may be a scrambled value's plaintext, so the converted copy is wiped.
 DWORD AnsiToWide(UINT codePage, std::string_view narrow, wchar_t* buffer, DWORD* characters)
 {
-    return characters ? CopyTerminated(ToWide(UpToNul(narrow), codePage), buffer, *characters)
-                      : ERROR_INVALID_PARAMETER;
+    if (!characters)
+        return ERROR_INVALID_PARAMETER;
+    std::wstring wide = ToWide(UpToNul(narrow), codePage);
+    const ScopeExit wipe([&] { Wipe(wide); });
+    return CopyTerminated(wide, buffer, *characters);
 }
 
 std::string WideMultiToAnsi(UINT codePage, const wchar_t* wideList)
@@ -63,8 +67,12 @@ DWORD AnsiMultiToWide(UINT codePage, std::string_view narrowList, wchar_t* buffe
         return ERROR_INVALID_PARAMETER;
 
     std::wstring list;
+    const ScopeExit wipeList([&] { Wipe(list); });
     for (std::string_view item; !(item = UpToNul(narrowList)).empty();) {
-        list.append(ToWide(item, codePage)).push_back(L'\0');
+        std::wstring wide = ToWide(item, codePage);
+        const ScopeExit wipeItem([&] { Wipe(wide); });
+        AppendSecret(list, std::wstring_view(wide));
+        AppendSecret(list, std::wstring_view(L"\0", 1));
         narrowList.remove_prefix(std::min(item.size() + 1, narrowList.size()));
     }
 
@@ -80,8 +88,11 @@ DWORD AnsiMultiToWide(UINT codePage, std::string_view narrowList, wchar_t* buffe
 std::string ToStoredData(UINT codePage, DWORD type, const void* data, DWORD bytes)
 {
     const auto* text = static_cast<const wchar_t*>(data);
-    if (type == REG_SZ)
-        return ToNarrow(text, codePage) + '\0';
+    if (type == REG_SZ) {
+        std::string stored = ToNarrow(text, codePage);
+        AppendSecret(stored, std::string_view("\0", 1));
+        return stored;
+    }
     if (type == REG_MULTI_SZ)
         return WideMultiToAnsi(codePage, text);
     return {static_cast<const char*>(data), bytes};

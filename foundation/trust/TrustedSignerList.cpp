@@ -3,6 +3,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Path.h"
+#include "foundation/trust/LibraryFile.h"
 #include "foundation/win/Handles.h"
 
 #include <shlobj.h>
@@ -161,7 +162,10 @@ bool TrustedSignerList::Load()
         LogLockedOut(L"TrustedSignerList::Load", path_, L"it is not used");
         return false;
     }
-    if (!checkSignature_(path_))
+    // The lock keeps writers out but lets another file be renamed into this one's place, so the file is also held, from
+    // its check to its reading, in a way that nobody can rename, replace or delete it.
+    const LibraryFile held(path_.c_str());
+    if (!held.Handle() || !checkSignature_(path_))
         return false;
 
     const std::optional<std::string> content = ReadWholeFile(path_.c_str());

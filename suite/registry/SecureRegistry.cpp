@@ -1,11 +1,13 @@
 #include "suite/registry/SecureRegistry.h"
 
+#include "foundation/crypto/Wipe.h"
 #include "foundation/registry/AccessGrant.h"
 #include "foundation/registry/StoredValue.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/Handles.h"
 #include "foundation/win/OutOfMemory.h"
+#include "foundation/win/ScopeExit.h"
 
 #include <cstring>
 
@@ -123,10 +125,13 @@ DWORD SecureRegReadText(HKEY root, const wchar_t* subKey, const wchar_t* valueNa
                         DWORD bufferBytes, DWORD flags) noexcept
 {
     return ResultOf([&]() -> DWORD {
+        // A scrambled value may be a secret, and leaves no copy behind.
         std::wstring buffer(bufferBytes / sizeof(wchar_t), L'\0');
+        const ScopeExit wipe([&] { Wipe(buffer); });
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
         if (const DWORD error = ReadOfType(root, subKey, valueName, REG_SZ, buffer.data(), size, flags))
             return error;
+        Wipe(text);
         text = UpToNul(buffer);
         return ERROR_SUCCESS;
     });

@@ -193,7 +193,7 @@ try {
             LOG(LOG_ERROR, kFunction, L"The value for %s holds a line break and is left out", kLocationHeader);
     }
 
-    headers += block.sent;
+    Faltrix::AppendSecret(headers, std::wstring_view(block.sent));
     LOG(LOG_INFORMATION, kFunction, L"http header: %s", block.loggable);
     return true;
 } catch (const std::bad_alloc&) {

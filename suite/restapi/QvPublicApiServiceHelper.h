@@ -22,7 +22,8 @@ public:
     // Reads the machine's name and its first IPv4 address. False without an address.
     bool GetHostIdentity() noexcept;
 
-    // Appends the header lines for a request that is sent now, or none at all.
+    // Appends the header lines for a request that is sent now, or none at all. They hold the application key, so the
+    // caller wipes `headers` once the request has gone.
     bool BuildRequestHeader(std::wstring& headers, const wchar_t* verb) noexcept;
 
     // `requestTime` is UTC.

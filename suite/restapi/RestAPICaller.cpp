@@ -1,9 +1,11 @@
 #include "suite/restapi/RestAPICaller.h"
 
+#include "foundation/crypto/Wipe.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/ProductKey.h"
 #include "foundation/text/Text.h"
+#include "foundation/win/ScopeExit.h"
 #include "suite/http/HttpBody.h"
 #include "suite/http/QvHttpSendRequest.h"
 #include "suite/qvsync/QvSyncUtil.h"
@@ -70,7 +72,9 @@ std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url)
 
     std::wstring reply;
     try {
-        const std::wstring headers = SignedHeaders();
+        // They hold the application key.
+        std::wstring headers = SignedHeaders();
+        const Faltrix::ScopeExit wipe([&] { Faltrix::Wipe(headers); });
         DWORD status = 0;
         DWORD error = ERROR_SUCCESS;
         for (int attempt = 0; attempt < kTries; ++attempt) {

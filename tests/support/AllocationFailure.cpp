@@ -10,10 +10,13 @@
 
 #include <unwind.h>
 
+#include <malloc.h>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -51,6 +54,24 @@ bool IsDue()
     return (failingThread == 0 || failingThread == GetCurrentThreadId()) && --allocationsToFailure == 0;
 }
 
+// The byte strings that a freed block must no longer hold, while a watch runs, and the blocks found holding one.
+std::atomic<const std::vector<std::string>*> watchedBytes = nullptr;
+std::atomic<int> freedHolding = 0;
+
+void NoteIfHolding(void* block) noexcept
+{
+    const std::vector<std::string>* const patterns = watchedBytes;
+    if (!patterns || !block)
+        return;
+    const std::string_view held(static_cast<const char*>(block), _msize(block));
+    for (const std::string& pattern : *patterns) {
+        if (held.find(pattern) != held.npos) {
+            ++freedHolding;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void* operator new(size_t size)
@@ -63,11 +84,13 @@ void* operator new(size_t size)
 
 void operator delete(void* block) noexcept
 {
+    NoteIfHolding(block);
     std::free(block);
 }
 
 void operator delete(void* block, size_t) noexcept
 {
+    NoteIfHolding(block);
     std::free(block);
 }
 
@@ -120,4 +143,15 @@ int Testing::FailEachAllocationOf(const std::function<void()>& action)
         EXPECT_TRUE(threw) << "allocation " << number;
         EXPECT_EQ(after, before) << "allocation " << number;
     }
+}
+
+int Testing::FreedBlocksHolding(const std::vector<std::string>& patterns, const std::function<void()>& action)
+{
+    freedHolding = 0;
+    watchedBytes = &patterns;
+    {
+        const Faltrix::ScopeExit end([] { watchedBytes = nullptr; });
+        action();
+    }
+    return freedHolding;
 }

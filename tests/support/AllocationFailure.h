@@ -1,7 +1,9 @@
-// Makes operator new fail. Linking allocation_failure replaces that operator for the whole test program.
+// Makes operator new fail, and looks into the blocks that operator delete is given back. Linking allocation_failure
+// replaces both operators for the whole test program.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Testing {
@@ -25,5 +27,9 @@ AllocationSurvey SurveyAllocations(int depth, const std::function<void()>& actio
 // Each of the other runs must end in std::bad_alloc and give back all it took. Other threads are not affected.
 // Returns the number of allocations that were made to fail.
 int FailEachAllocationOf(const std::function<void()>& action);
+
+// Runs the action and counts the blocks, of all threads, that were given back to operator delete while they still held
+// one of the byte strings: a secret that was not wiped first.
+int FreedBlocksHolding(const std::vector<std::string>& patterns, const std::function<void()>& action);
 
 } // namespace Testing

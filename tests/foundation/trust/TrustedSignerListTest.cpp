@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <future>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,39 @@ TEST_F(ListFile, WhatIsInstalledIsTheCopyThatWasChecked)
     EXPECT_FALSE(InstallCandidateList(candidate, list));
     EXPECT_EQ(ReadFileBytes(installedPath_), ListText(9));
     EXPECT_FALSE(FileExists(stagedPath_.c_str()));
+}
+
+TEST_F(ListFile, WhatIsLoadedIsTheFileThatWasChecked)
+{
+    static std::wstring installed;
+    static std::wstring forged;
+    static std::vector<DWORD> swaps;
+    // As soon as a check has passed, the attacker renames the file away and moves a forged list into its place.
+    const auto checkThenSwap = [](const std::wstring& path) {
+        const bool good = IsNotForged(path);
+        const bool swapped = MoveFileExW(installed.c_str(), (installed + L".old").c_str(), MOVEFILE_REPLACE_EXISTING) &&
+                             MoveFileExW(forged.c_str(), installed.c_str(), 0);
+        swaps.push_back(swapped ? ERROR_SUCCESS : GetLastError());
+        return good;
+    };
+    installed = installedPath_;
+    forged = folder_ / L"forged.js";
+    swaps.clear();
+    WriteFileBytes(forged, ListText(9, "FORGED"));
+    PutInPlace(ListText(7));
+
+    TrustedSignerList list(installedPath_.c_str(), checkThenSwap);
+    EXPECT_TRUE(list.EnsureLoaded());
+    EXPECT_EQ(list.Lists()->version, 7);
+    EXPECT_THAT(list.Lists()->organisations, testing::ElementsAre(L"Another Organisation"));
+    EXPECT_THAT(swaps, testing::ElementsAre(ERROR_SHARING_VIOLATION));
+
+    // With nothing held, the same swap gets through, and the next check is of the forged file, which it refuses.
+    EXPECT_TRUE(list.Reload());
+    EXPECT_THAT(swaps, testing::ElementsAre(ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION));
+    ASSERT_TRUE(MoveFileExW(installed.c_str(), (installed + L".old").c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(MoveFileExW(forged.c_str(), installed.c_str(), 0));
+    EXPECT_FALSE(list.Reload());
 }
 
 TEST_F(ListFile, AFileInUseIsReplacedAtTheNextRestart)

@@ -3,6 +3,7 @@
 #include "foundation/registry/ObfuscatedRegKey.h"
 #include "foundation/win/Handles.h"
 #include "standins/machine/Registry.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <gmock/gmock.h>
@@ -176,6 +177,29 @@ TEST(SecureRegistry, SharesScrambledValuesWithTheKeyWrapper)
     EXPECT_EQ(SecureRegReadText(HKEY_LOCAL_MACHINE, kKey, L"text", text, 100, kSecureRegScrambled), 0u);
     EXPECT_EQ(SecureRegReadNumber(HKEY_LOCAL_MACHINE, kKey, L"number", number, kSecureRegScrambled), 0u);
     EXPECT_EQ(std::pair(text, number), std::pair(L"from the wrapper"s, DWORD{1033}));
+}
+
+// A scrambled value may be a secret, such as a cookie kept for the system's processes.
+TEST(SecureRegistry, LeavesTheTextOfAScrambledValueInNoBlockThatItFrees)
+{
+    const std::wstring secret = L"session=9f8e7d6c5b4a39281706f5e4d3c2b1a0";
+    const std::string list = BytesOf(secret + L'\0' + L"second" + L'\0' + L'\0');
+    const std::vector<std::string> forms = {BytesOf(secret), std::string(secret.begin(), secret.end())};
+    std::wstring text = L"what the caller held before";
+    std::string multi(2 * list.size(), '\0');
+    DWORD size = static_cast<DWORD>(multi.size());
+    DWORD type = REG_NONE;
+
+    const auto writeAndRead = [&] {
+        EXPECT_EQ(SecureRegWriteText(HKEY_LOCAL_MACHINE, kKey, kName, secret, kSecureRegScrambled), 0u);
+        EXPECT_EQ(SecureRegReadLongText(HKEY_LOCAL_MACHINE, kKey, kName, text, kSecureRegScrambled), 0u);
+        EXPECT_EQ(Write(REG_MULTI_SZ, list, kSecureRegScrambled), 0u);
+        EXPECT_EQ(SecureRegReadValue(HKEY_LOCAL_MACHINE, kKey, kName, &type, multi.data(), &size, kSecureRegScrambled),
+                  0u);
+    };
+    EXPECT_EQ(Testing::FreedBlocksHolding(forms, writeAndRead), 0);
+    EXPECT_EQ(text, secret);
+    EXPECT_EQ(multi.substr(0, size), list);
 }
 
 TEST(SecureRegistry, TypedReadsTakeOnlyTheirOwnTypeAndWhatFits)

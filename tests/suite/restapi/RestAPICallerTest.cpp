@@ -146,6 +146,19 @@ TEST_F(RestGet, LeavesACopyOfTheReplyOnlyWhenAskedTo)
     EXPECT_TRUE(log.mentions(L"_LogForTesting util.QvGetApplicationDataDirectory() failed"));
 }
 
+// The application key goes out in the headers of every call, and is wiped from each of our blocks that held it.
+TEST_F(RestGet, FreesNoMemoryThatStillHoldsTheApplicationKey)
+{
+    const std::wstring& key = service.appKey();
+    const std::vector<std::string> forms = {
+        std::string(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(wchar_t)),
+        std::string(key.begin(), key.end())};
+    std::wstring reply;
+    EXPECT_EQ(Testing::FreedBlocksHolding(forms, [&] { reply = call(); }), 0);
+    // Only a request signed with the key gets a culture.
+    EXPECT_THAT(reply, HasSubstr(L"fr-FR"));
+}
+
 // Runs out of memory at each allocation in turn, on a machine that asks for test data.
 TEST_F(RestGet, GivesTheReplyOrAnEmptyTextWhenMemoryRunsOut)
 {
