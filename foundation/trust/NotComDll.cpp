@@ -79,7 +79,9 @@ DWORD CheckAndAsk(const wchar_t* dllName, const char* interfaceName, void** out,
 {
     const bool fullPath = CountsAsFullPath(dllName);
     Candidate candidate = Check(fullPath ? std::optional<std::wstring>(dllName) : InstallPlaceOf(dllName));
-    if (!fullPath && (candidate.verdict == ERROR_FILE_NOT_FOUND || candidate.verdict == CRYPT_E_FILE_ERROR)) {
+    // The file is opened here, not by the trust check, so a missing install folder shows as a missing path.
+    if (!fullPath && (candidate.verdict == ERROR_FILE_NOT_FOUND || candidate.verdict == ERROR_PATH_NOT_FOUND ||
+                      candidate.verdict == CRYPT_E_FILE_ERROR)) {
         OutputDebugStringW(L"NotComDllGetInterface: DLL not found in install location, looking in current directory");
         candidate = Check(ModulePlaceOf(dllName, module));
     }

@@ -57,6 +57,10 @@ TEST(NotComDll, LooksNextToTheModuleOnlyForWhatIsMissingFromTheInstallFolder)
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
     InstallFile(UnsignedProbe(), installFolder.path());
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kUnsigned);
+
+    SetText(kAgentInstallKey, L"szInstallDir64", installFolder / L"removed");
+    EXPECT_EQ(AskInVain(L"Probe.dll"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded) << "an install folder that is gone";
 }
 
 TEST(NotComDll, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
