@@ -5,11 +5,11 @@
 #include "tests/foundation/logging/LastEntry.h"
 #include "tests/foundation/logging/LoadedProbe.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/Latch.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -161,11 +161,11 @@ TEST_F(ProcessLogger, IsCreatedOnceWhenThreadsRaceForIt)
 {
     constexpr int kThreads = 8;
     LoadedProbe probe;
-    std::latch start(kThreads);
+    Testing::Latch start(kThreads);
     std::vector<std::jthread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             probe->SetIdentity(nullptr, L"A name of some length", nullptr, 0);
             probe->Log(LOG_ERROR, L"text");
         });

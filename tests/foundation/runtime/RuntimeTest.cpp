@@ -1,10 +1,10 @@
 // This program links the same replacements for the C++ run-time library as the DLLs do.
 #include "tests/support/ImportPatch.h"
+#include "tests/support/Latch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -23,7 +23,7 @@ TEST(Runtime, AStaticIsMadeOnceAndTriedAgainAfterAnException)
 {
     std::atomic<int> attempts = 0;
     std::atomic<int> failures = 0;
-    std::latch ready(kThreads);
+    Testing::Latch ready(kThreads);
     const auto make = [&] {
         const int attempt = ++attempts;
         // Gives the other threads the chance to come by.
@@ -35,7 +35,7 @@ TEST(Runtime, AStaticIsMadeOnceAndTriedAgainAfterAnException)
     };
 
     OnManyThreads([&](int) {
-        ready.arrive_and_wait();
+        ready.arriveAndWait();
         try {
             static const int made = make();
             EXPECT_EQ(made, 3);
@@ -49,13 +49,13 @@ TEST(Runtime, AStaticIsMadeOnceAndTriedAgainAfterAnException)
 
 TEST(Runtime, EachThreadHandlesItsOwnException)
 {
-    std::latch allCaught(kThreads);
+    Testing::Latch allCaught(kThreads);
     OnManyThreads([&](int index) {
         try {
             try {
                 throw index;
             } catch (int) {
-                allCaught.arrive_and_wait();
+                allCaught.arriveAndWait();
                 throw;
             }
         } catch (int again) {

@@ -1,7 +1,7 @@
 // The three built DLLs in one host, loaded, put to work and unloaded over and over.
+#include "tests/support/Latch.h"
 #include "tests/system/faults/AllModules.h"
 
-#include <latch>
 #include <thread>
 
 namespace {
@@ -35,11 +35,11 @@ protected:
     void runCycle(int cycle)
     {
         std::optional<LoadedModules> modules(std::in_place);
-        std::latch thrown(1);
-        std::latch unloaded(1);
+        Latch thrown(1);
+        Latch unloaded(1);
         std::thread survivor([&] {
             ThrowInside(*modules);
-            thrown.count_down();
+            thrown.countDown();
             unloaded.wait();
         });
         ThrowInside(*modules);
@@ -51,7 +51,7 @@ protected:
         for (const wchar_t* file : {L"Quillet.dll", L"Selmar.dll", L"Torvik.dll"})
             EXPECT_EQ(GetModuleHandleW(file), nullptr) << file;
 
-        unloaded.count_down();
+        unloaded.countDown();
         survivor.join();
         forgetRecords();
     }
