@@ -1,8 +1,8 @@
 // A single-use meeting point for the threads of a test, in place of std::latch. This toolchain's standard library
-// builds its latch, like all its atomic waits on Windows, on a lock and a condition: a sleeper reads the count before it
-// takes the lock, and the last arrival signals the condition without taking it, so a sleeper that read the count just
-// before the last arrival sleeps for good. A manual-reset event keeps its signal, so no thread can miss it. Any thread
-// may use it.
+// builds its latch, like all its atomic waits on Windows, on a lock and a condition: a sleeper reads the count before
+// it takes the lock, and the last arrival signals the condition without taking it, so a sleeper that read the count
+// just before the last arrival sleeps for good. A manual-reset event keeps its signal, so no thread can miss it. Any
+// thread may use it.
 #pragma once
 
 #include "foundation/win/Handles.h"
