@@ -1,5 +1,7 @@
 #include "foundation/trust/EmbeddedSignature.h"
 
+#include "foundation/trust/CryptBytes.h"
+
 #include <mssip.h>
 
 namespace Faltrix {
@@ -22,14 +24,8 @@ std::vector<BYTE> SignedMessageOf(const LibraryFile& file)
     subject.hFile = file.Handle();
     subject.pwsFileName = file.Path().c_str();
     DWORD encoding = 0;
-    DWORD size = 0;
-    if (!reader.pfGet(&subject, &encoding, 0, &size, nullptr) || size == 0)
-        return {};
-    std::vector<BYTE> message(size);
-    if (!reader.pfGet(&subject, &encoding, 0, &size, message.data()))
-        return {};
-    message.resize(size);
-    return message;
+    return ReadCryptBytes(
+        [&](BYTE* buffer, DWORD* size) { return reader.pfGet(&subject, &encoding, 0, size, buffer); });
 }
 
 } // namespace

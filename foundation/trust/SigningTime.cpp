@@ -1,6 +1,7 @@
 #include "foundation/trust/SigningTime.h"
 
 #include "foundation/trust/CertificateChain.h"
+#include "foundation/trust/CryptBytes.h"
 #include "foundation/trust/EmbeddedSignature.h"
 
 #include <bcrypt.h>
@@ -56,20 +57,13 @@ const CRYPT_ATTRIBUTE* FindAttribute(const CRYPT_ATTRIBUTES& attributes, std::in
 }
 
 // The decoded structure lives in the buffer; empty when the data does not decode.
+// Moved, never copied: a copy's pointers would still lead into this buffer.
 Bytes Decode(const char* structType, std::span<const BYTE> encoded)
 {
-    DWORD size = 0;
-    const auto decode = [&](BYTE* buffer) {
+    return ReadCryptBytes([&](BYTE* buffer, DWORD* size) {
         return CryptDecodeObject(kSignatureEncoding, structType, encoded.data(), static_cast<DWORD>(encoded.size()), 0,
-                                 buffer, &size);
-    };
-    if (!decode(nullptr))
-        return {};
-    Bytes decoded(size);
-    if (!decode(decoded.data()))
-        return {};
-    // Moved, never copied: a copy's pointers would still lead into this buffer.
-    return decoded;
+                                 buffer, size);
+    });
 }
 
 template <typename Structure>
@@ -127,13 +121,8 @@ bool IsTimeStamper(PCCERT_CONTEXT certificate, FILETIME stampedAt, HCERTSTORE ce
 
 Bytes ContentOf(HCRYPTMSG message)
 {
-    DWORD size = 0;
-    if (!CryptMsgGetParam(message, CMSG_CONTENT_PARAM, 0, nullptr, &size))
-        return {};
-    Bytes content(size);
-    if (!CryptMsgGetParam(message, CMSG_CONTENT_PARAM, 0, content.data(), &size))
-        return {};
-    content.resize(size);
+    Bytes content = ReadCryptBytes(
+        [&](BYTE* buffer, DWORD* size) { return CryptMsgGetParam(message, CMSG_CONTENT_PARAM, 0, buffer, size); });
 
     // A token's content is its TSTInfo, a SEQUENCE. Wine hands it back inside the OCTET STRING that carried it.
     if (content.empty() || content.front() != kOctetStringTag)
@@ -233,14 +222,14 @@ bool ReadTokenTime(const CMSG_SIGNER_INFO& signer, const CRYPT_ATTR_BLOB& encode
 bool VerifyCountersignature(const CMSG_SIGNER_INFO& signer, const CRYPT_ATTR_BLOB& countersignature,
                             PCCERT_CONTEXT countersigner)
 {
-    DWORD size = 0;
-    if (!CryptEncodeObject(kSignatureEncoding, PKCS7_SIGNER_INFO, &signer, nullptr, &size))
-        return false;
-    Bytes encodedSigner(size);
-    return CryptEncodeObject(kSignatureEncoding, PKCS7_SIGNER_INFO, &signer, encodedSigner.data(), &size) &&
-           CryptMsgVerifyCountersignatureEncodedEx(
-               0, kSignatureEncoding, encodedSigner.data(), size, countersignature.pbData, countersignature.cbData,
-               CMSG_VERIFY_SIGNER_CERT, const_cast<CERT_CONTEXT*>(countersigner), 0, nullptr);
+    Bytes encodedSigner = ReadCryptBytes([&](BYTE* buffer, DWORD* size) {
+        return CryptEncodeObject(kSignatureEncoding, PKCS7_SIGNER_INFO, &signer, buffer, size);
+    });
+    return !encodedSigner.empty() &&
+           CryptMsgVerifyCountersignatureEncodedEx(0, kSignatureEncoding, encodedSigner.data(),
+                                                   static_cast<DWORD>(encodedSigner.size()), countersignature.pbData,
+                                                   countersignature.cbData, CMSG_VERIFY_SIGNER_CERT,
+                                                   const_cast<CERT_CONTEXT*>(countersigner), 0, nullptr);
 }
 
 bool ReadSigningTime(const CMSG_SIGNER_INFO& signer, HCERTSTORE certificates, std::optional<FILETIME>& time,
