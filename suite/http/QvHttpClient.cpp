@@ -103,6 +103,11 @@ DWORD CQvHttpClient::Locate(Request& request)
         return error;
     if (const DWORD error = CheckTarget(request.url, target))
         return error;
+    // What came over TLS must not lead to a cleartext request, which anyone on the path could read and answer.
+    if (request.target.secure && !target.secure) {
+        LOG_CLIENT(transport_, LOG_ERROR, kInit, L"redirect from https to http refused %s", request.url);
+        return ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+    }
 
     // The caller's headers and body may hold credentials, meant for the server that the caller named. They stay behind
     // for good, or the next server could send them back to a page of its choice.

@@ -49,7 +49,8 @@ protected:
     // Replaces `url` with the one that the answer points to.
     virtual DWORD _GetRedirectedUrl(void* handle, std::wstring& url);
 
-    // Gives the previous session back, then finds and checks the request's target.
+    // Gives the previous session back, then finds and checks the request's target. A redirect may not lead from https
+    // to http.
     DWORD Locate(Request& request);
     // Borrows a cached session of the server, or has `open` make one and caches that.
     DWORD BorrowSession(const HttpServer& server, const std::function<DWORD(CacheSessionEntry&)>& open);

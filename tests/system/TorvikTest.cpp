@@ -261,6 +261,14 @@ TEST_F(Torvik, AFailedLookUpLeavesNothingBehindAndALaterOneSucceeds)
                                R"("},"Status":")" + status + R"(","StatusCode":)" + statusCode + "}"});
     };
     const std::string lookUpUrl = Faltrix::ToNarrow(service.BaseUrl(), CP_UTF8) + "/lookup/Culturesku";
+    // Anyone on the path of a plain request can answer it. Six redirects to plain http are more than a look-up sends,
+    // however it tries, so only a client that follows them gets the culture, from over there.
+    const auto downgrade = [this] {
+        const std::string plainUrl =
+            Faltrix::ToNarrow(service.BaseUrl(Standin::Listener::Plain), CP_UTF8) + "/lookup/answer";
+        service.script(HttpReply::Redirect(plainUrl), 6);
+        service.script({});
+    };
     const std::pair<std::function<void()>, std::wstring> cases[] = {
         {always({.status = 404}), L"HttpQueryInfo dwStatus 404"},
         {always({.status = 401}), L"API failed with lResult = 1104, dwStatus = 401"},
@@ -270,6 +278,7 @@ TEST_F(Torvik, AFailedLookUpLeavesNothingBehindAndALaterOneSucceeds)
              {.body = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n{\"a\"", .delivery = Delivery::Raw}),
          L"failed to parse "},
         {always(HttpReply::Redirect(lookUpUrl)), L"API failed with lResult = 12156"},
+        {downgrade, L"_Init returned error 12040"},
         {always({.body = "<html>"}), L"failed to parse <html> "},
         {answer("it-IT", "success", "200"), L"query failed status = success code = 200"},
         {answer("it-IT", "Success", "201"), L"query failed status = Success code = 201"},

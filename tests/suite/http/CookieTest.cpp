@@ -124,13 +124,14 @@ protected:
 
 TEST_F(CookieRoundTrip, BringsCookiesBackToTheirOwnServerOnly)
 {
+    // Over plain http, where a redirect may lead to another server of the same scheme.
     fetch({.headers = {{"Set-Cookie", "one=biscuit; path=/jar"}, {"Set-Cookie", "two=wafer; path=/jar"}}},
-          url(L"/jar/in"));
+          url(L"/jar/in", Listener::Plain));
     EXPECT_EQ(lastHeader("Cookie"), "none");
 
     service.clearRequests();
     service.script(HttpReply::Redirect(narrowUrl(L"/jar/away", Listener::Plain).replace(7, 9, "127.0.0.1")));
-    fetch({}, url(L"/jar/out"));
+    fetch({}, url(L"/jar/out", Listener::Plain));
     EXPECT_THAT(service.requests().at(0).headers,
                 AllOf(Contains(Key("Cookie")).Times(1),
                       Contains(Pair("Cookie", AnyOf("one=biscuit; two=wafer", "two=wafer; one=biscuit")))));

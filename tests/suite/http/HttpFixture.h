@@ -16,6 +16,7 @@ using Standin::Listener;
 // The numbers are the same in both stacks, whose headers can't be included together.
 inline constexpr DWORD kInvalidUrl = 12005;
 inline constexpr DWORD kUnknownScheme = 12006;
+inline constexpr DWORD kHttpsToHttp = 12040;
 inline constexpr DWORD kHeaderNotFound = 12150;
 inline constexpr DWORD kInvalidServerResponse = 12152;
 inline constexpr DWORD kRedirectFailed = 12156;

@@ -130,24 +130,51 @@ TEST_P(SendRequest, FollowsEveryKindOfRedirectWithItsHeaders)
 
 TEST_P(SendRequest, LeavesItsHeadersBehindOnceARedirectLeavesTheServer)
 {
-    const std::pair<std::wstring, std::string> cases[] = {
-        {url(), narrowUrl(L"/other-scheme", Listener::Plain)},
-        {url(L"/page", Listener::Plain), narrowUrl(L"/other-port", Listener::Proxy)},
-        {url(L"/page", Listener::Plain), narrowUrl(L"/other-host", Listener::Plain).replace(7, 9, "127.0.0.1")},
+    const std::string start = narrowUrl(L"/page", Listener::Plain);
+    // From the other scheme there is no way back to plain http.
+    const std::pair<std::string, std::string> cases[] = {
+        {narrowUrl(L"/other-scheme"), narrowUrl(L"/page")},
+        {narrowUrl(L"/other-port", Listener::Proxy), start},
+        {narrowUrl(L"/other-host", Listener::Plain).replace(7, 9, "127.0.0.1"), start},
     };
-    for (const auto& [start, elsewhere] : cases) {
+    for (const auto& [elsewhere, back] : cases) {
         SCOPED_TRACE(elsewhere);
         service.clearRequests();
         service.script(HttpReply::Redirect(elsewhere));
-        service.script(HttpReply::Redirect(std::string(start.begin(), start.end())));
+        service.script(HttpReply::Redirect(back));
         service.script({});
-        ASSERT_EQ(get(start, kSecretHeaders), 0u);
+        ASSERT_EQ(get(url(L"/page", Listener::Plain), kSecretHeaders), 0u);
 
         std::vector<bool> hadKey;
         for (const auto& request : service.requests())
             hadKey.push_back(request.header("AppKey").has_value());
         EXPECT_THAT(hadKey, ElementsAre(true, false, false));
     }
+}
+
+TEST_P(SendRequest, RefusesARedirectFromHttpsToHttp)
+{
+    const std::string plain = narrowUrl(L"/plain", Listener::Plain);
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        service.script(HttpReply::Redirect(plain, status));
+        EXPECT_EQ(get(url(), kSecretHeaders), kHttpsToHttp);
+    }
+    // The step that left plain http can't be taken back.
+    service.script(HttpReply::Redirect(narrowUrl(L"/secure")));
+    service.script(HttpReply::Redirect(plain));
+    EXPECT_EQ(get(url(L"/page", Listener::Plain)), kHttpsToHttp);
+
+    std::vector<Listener> listeners;
+    for (const Standin::SeenRequest& request : service.requests())
+        listeners.push_back(request.listener);
+    EXPECT_THAT(listeners, ElementsAre(Listener::Secure, Listener::Secure, Listener::Secure, Listener::Secure,
+                                       Listener::Secure, Listener::Plain, Listener::Secure));
+    // Refused, not failed: the WinINet client sends no second time.
+    EXPECT_FALSE(log.mentions(L"Calling _Init attempt"));
+    EXPECT_THAT(log.texts(LOG_ERROR),
+                IsSupersetOf({L"redirect from https to http refused " + url(L"/plain", Listener::Plain),
+                              std::wstring(L"_Init returned error 12040")}));
 }
 
 TEST_P(SendRequest, FollowsTenRedirectsOfAnyKindAndNoMore)

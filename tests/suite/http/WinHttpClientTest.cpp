@@ -18,10 +18,11 @@ namespace {
 
 class WinHttpClient : public WinHttpFixture {
 protected:
-    DWORD post(std::vector<std::wstring> items)
+    DWORD post(std::vector<std::wstring> items, const std::wstring& address = url())
     {
         const CQvHttpRequestData data(std::move(items));
-        return QvHttpTSendRequest<CQvHttpH>(url().c_str(), L"AppKey: k\r\n", &data, response.ReleaseAndGetAddressOf());
+        return QvHttpTSendRequest<CQvHttpH>(address.c_str(), L"AppKey: k\r\n", &data,
+                                            response.ReleaseAndGetAddressOf());
     }
 
     // Notes the numeric options from now on, and claims to have set those that this WinHTTP lacks.
@@ -72,12 +73,18 @@ TEST_F(WinHttpClient, PostsAFormWithItsTerminator)
 TEST_F(WinHttpClient, PostsAgainOnlyToTheSameServer)
 {
     service.script(HttpReply::Redirect("/moved"));
-    service.script(HttpReply::Redirect(narrowUrl(L"/away", Listener::Plain)));
+    service.script(HttpReply::Redirect(narrowUrl(L"/away")));
     service.script({});
-    ASSERT_EQ(post({L"pin=1234"}), 0u);
+    ASSERT_EQ(post({L"pin=1234"}, url(L"/page", Listener::Plain)), 0u);
+    EXPECT_THAT(service.requests(), ElementsAre(_, FieldsAre(Listener::Plain, "POST", "/moved", _, "pin=1234\0"s, _),
+                                                FieldsAre(Listener::Secure, "GET", "/away", _, "", _)));
 
-    EXPECT_THAT(service.requests(), ElementsAre(_, FieldsAre(Listener::Secure, "POST", "/moved", _, "pin=1234\0"s, _),
-                                                FieldsAre(Listener::Plain, "GET", "/away", _, "", _)));
+    // Nor, from https, to a server over plain http.
+    service.clearRequests();
+    service.script(HttpReply::Redirect("/moved"));
+    service.script(HttpReply::Redirect(narrowUrl(L"/away", Listener::Plain)));
+    EXPECT_EQ(post({L"pin=1234"}), kHttpsToHttp);
+    EXPECT_THAT(service.requests(), ElementsAre(_, FieldsAre(Listener::Secure, "POST", "/moved", _, "pin=1234\0"s, _)));
 }
 
 TEST_F(WinHttpClient, FetchesWhatA303PointsToAndPostsAgainOnA307Or308)
