@@ -25,6 +25,12 @@ constexpr DWORD kOlderSystemProtocols =
     WINHTTP_FLAG_SECURE_PROTOCOL_TLS1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
 static_assert(kOlderSystemProtocols == 0xA80);
 
+// The systems whose own choice of protocols, which WinHTTP takes when it refuses ours, still offers SSL 3.
+bool OffersSslByDefault(OSVersionCode osVersion)
+{
+    return osVersion == kOSWindows7 || osVersion == kOSWindows8 || osVersion == kOSWindows81;
+}
+
 DWORD SendOnce(void* handle, std::string_view body) noexcept
 {
     return winHttp.sendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, const_cast<char*>(body.data()), body.size(),
@@ -57,7 +63,7 @@ DWORD SendWithoutProxy(void* handle, std::string_view body, const ProxySettings&
 
 } // namespace
 
-CQvHttpH::CQvHttpH(OSVersionCode osVersion) : CQvHttpClient(kWinHttp, WinHttpHcache)
+CQvHttpH::CQvHttpH(OSVersionCode osVersion) : CQvHttpClient(kWinHttp, WinHttpHcache), osVersion_(osVersion)
 {
     GetWinHTTPSecureProtocol(osVersion);
 }
@@ -163,10 +169,13 @@ DWORD CQvHttpH::OpenSession(const HttpTarget& target, CacheSessionEntry& entry) 
 
         void* const session = entry.session.get();
         SetTimeouts(session);
-        if (target.secure && secureProtocols_ &&
-            !kWinHttp.SetNumberOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, *secureProtocols_))
-            LOG(LOG_ERROR, kInit, L"failed in WinHttpSetOption for WINHTTP_OPTION_SECURE_PROTOCOLS with error %ld",
-                GetLastError());
+        if (target.secure) {
+            error = SetSecureProtocols(session);
+            if (error) {
+                entry.session.reset();
+                continue;
+            }
+        }
 
         entry.connection = kWinHttp.Own(winHttp.connect(session, target.server.host.c_str(), target.server.port, 0));
         if (entry.connection) {
@@ -177,6 +186,29 @@ DWORD CQvHttpH::OpenSession(const HttpTarget& target, CacheSessionEntry& entry) 
         entry.session.reset();
     }
     return AgentFailed(L"_Init", L"::WinHttpOpen returned error %ld for agent %s", error);
+}
+
+DWORD CQvHttpH::SetSecureProtocols(void* session) const
+{
+    const auto set = [&](DWORD protocols) -> DWORD {
+        if (kWinHttp.SetNumberOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, protocols))
+            return ERROR_SUCCESS;
+        const DWORD error = LastFailure();
+        LOG(LOG_ERROR, kInit, L"failed in WinHttpSetOption for WINHTTP_OPTION_SECURE_PROTOCOLS with error %ld", error);
+        return error;
+    };
+
+    if (!secureProtocols_)
+        return ERROR_SUCCESS;
+    const DWORD error = set(*secureProtocols_);
+    // A system that refuses the registry's choice, as it does a protocol that it doesn't know, would fall back on its
+    // own, which on these systems still has SSL 3.
+    if (!error || !OffersSslByDefault(osVersion_))
+        return ERROR_SUCCESS;
+    if (*secureProtocols_ == kOlderSystemProtocols)
+        return error;
+    LOG(LOG_INFORMATION, kInit, L"We will override the default secure protocol. Option = %d", kOlderSystemProtocols);
+    return set(kOlderSystemProtocols);
 }
 
 DWORD CQvHttpH::OpenRequest(const Request& request, HttpHandle& handle) const

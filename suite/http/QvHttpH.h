@@ -33,12 +33,14 @@ private:
     void GetWinHTTPSecureProtocol(Faltrix::OSVersionCode osVersion);
     DWORD _Init(Request& request);
     DWORD OpenSession(const HttpTarget& target, CacheSessionEntry& entry) const;
+    DWORD SetSecureProtocols(void* session) const;
     DWORD OpenRequest(const Request& request, HttpHandle& handle) const;
     // Returns the request's proxy settings as they were before.
     ProxySettings ChooseProxy(void* handle, const std::wstring& url) const;
     DWORD HandleProxy(void* handle, const std::wstring& url) const;
     DWORD Send(void* handle, std::string_view body, const ProxySettings& previousProxy) const;
 
+    const Faltrix::OSVersionCode osVersion_;
     DWORD lastStatus_ = 0;
     // WinHTTP protocol flags; nothing leaves the choice to the system.
     std::optional<DWORD> secureProtocols_;

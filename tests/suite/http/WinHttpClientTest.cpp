@@ -1,4 +1,5 @@
 #include "standins/machine/Machine.h"
+#include "standins/machine/Registry.h"
 #include "suite/http/QvHttpH.h"
 #include "suite/http/QvHttpRequestData.h"
 #include "suite/registry/SecureRegistry.h"
@@ -157,6 +158,63 @@ TEST_F(WinHttpClient, OffersNoSslWhateverTheRegistryAsksFor)
         EXPECT_EQ(protocolsOn(std::stoul(system)), offered);
     }
     EXPECT_THAT(log.texts(LOG_INFORMATION), Contains(L"We will override the default secure protocol. Option = 2048"));
+}
+
+TEST_F(WinHttpClient, OffersTlsAloneWhenTheSystemRefusesTheChosenProtocols)
+{
+    static std::vector<DWORD> offered;
+    static DWORD refused;
+    // As a system does that doesn't know one of the protocols, TLS 1.3 (0x2000) on Windows 7 say.
+    winHttp.setOption = [](HINTERNET handle, DWORD option, void* value, DWORD bytes) -> BOOL {
+        if (option != WINHTTP_OPTION_SECURE_PROTOCOLS)
+            return RealWinHttp().setOption(handle, option, value, bytes);
+        const DWORD protocols = *static_cast<DWORD*>(value);
+        offered.push_back(protocols);
+        return (protocols & refused) != 0 ? FailWith(ERROR_INVALID_PARAMETER) : TRUE;
+    };
+
+    const struct {
+        const wchar_t* system;
+        std::optional<DWORD> stored;
+        DWORD refused;
+        std::vector<DWORD> offered;
+        DWORD error;
+    } cases[] = {
+        {L"8", 0x2A00, 0x2000, {0x2A00, 0xA80}, 0},
+        {L"9", 0x2A00, 0x2000, {0x2A00, 0xA80}, 0},
+        {L"10", 0x2A00, 0x2000, {0x2A00, 0xA80}, 0},
+        // Each way to open a session is refused in the same way.
+        {L"8", 0x2A00, 0xFFFF, {0x2A00, 0xA80, 0x2A00, 0xA80, 0x2A00, 0xA80}, ERROR_INVALID_PARAMETER},
+        {L"9", {}, 0xFFFF, {0xA80, 0xA80, 0xA80}, ERROR_INVALID_PARAMETER},
+        // A later system's own choice has no SSL.
+        {L"11", 0x2A00, 0xFFFF, {0x2A00}, 0},
+        {L"12", 0x2A00, 0xFFFF, {0x2A00}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << PrintToString(c.system) << " " << c.refused);
+        Standin::DeleteKey(L"SOFTWARE\\Velcor");
+        if (c.stored)
+            store(c.system, kSecureRegScrambled, *c.stored);
+        offered.clear();
+        refused = c.refused;
+        service.clearRequests();
+        log.clear();
+
+        service.script({});
+        EXPECT_EQ(MakeQvHttpRef<CQvHttpH>(static_cast<Faltrix::OSVersionCode>(std::stoul(c.system)))
+                      ->SendRequest(url().c_str(), nullptr, nullptr, {}, response.ReleaseAndGetAddressOf()),
+                  c.error);
+        QvHttpCloseCachedSessions();
+        service.clearScript();
+
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_THAT(service.requests(), SizeIs(c.error ? 0 : 1));
+        EXPECT_THAT(log.texts(LOG_ERROR),
+                    Contains(L"failed in WinHttpSetOption for WINHTTP_OPTION_SECURE_PROTOCOLS with error 87"));
+        if (c.error) {
+            EXPECT_THAT(log.texts(LOG_ERROR), Contains(L"::WinHttpOpen returned error 87 for agent QvHttpH"));
+        }
+    }
 }
 
 TEST_F(WinHttpClient, TriesThreeWaysToOpenASession)
