@@ -1,4 +1,5 @@
-# Fails when a module DLL breaks what the host and Windows expect of it:
+# Fails when a module DLL breaks what the host and Windows expect of it, and then removes the DLL, so that no refused
+# DLL stands beside the good ones:
 #     cmake -DDLL=<file> -DOBJDUMP=<objdump> -P CheckModuleDll.cmake
 # add_module_dll runs it after every link, so that the optimised DLLs that ship are held to it, not only the ones that
 # the tests load.
@@ -10,7 +11,8 @@ set(system_dlls advapi32 bcrypt crypt32 kernel32 msvcrt ole32 oleaut32 psapi she
     wintrust ws2_32)
 
 function(refuse reason)
-    message(FATAL_ERROR "${DLL}: ${reason}")
+    file(REMOVE "${DLL}")
+    message(FATAL_ERROR "${DLL}: ${reason} The DLL has been removed.")
 endfunction()
 
 execute_process(COMMAND "${OBJDUMP}" -p "${DLL}" OUTPUT_VARIABLE headers RESULT_VARIABLE failed)

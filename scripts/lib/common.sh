@@ -13,6 +13,56 @@ fail() {
     exit 1
 }
 
+# Prints the script's usage: its header comment from the line that begins with "usage:".
+usage() {
+    awk 'NR > 1 && !/^#/ { exit } /^# usage:/ { shown = 1 } shown { sub(/^# ?/, ""); print }' "$0"
+}
+
+# Refuses the command line with a reason and the usage, before the script has changed anything.
+refuse() {
+    printf '%s\n\n' "$*" >&2
+    usage >&2
+    exit 2
+}
+
+# take_arguments MAX_WORDS [OPTION...] -- ARGUMENT...
+# Reads the script's arguments before it does anything. Each OPTION is a pattern of the options that the script takes,
+# such as --check or '-j*'. -h and --help print the usage and end the script; an argument that begins with '-' and
+# matches no OPTION, or more than MAX_WORDS other arguments, refuse the command line. After an argument "--" every
+# argument is a word, even one that begins with '-'. Sets the arrays `options` and `words`, each in the order given.
+take_arguments() {
+    local max_words=$1 patterns=() pattern argument ended=false
+    shift
+    while [[ $1 != -- ]]; do
+        patterns+=("$1")
+        shift
+    done
+    shift
+
+    options=()
+    words=()
+    for argument; do
+        if $ended || [[ $argument != -* ]]; then
+            words+=("$argument")
+        elif [[ $argument == -- ]]; then
+            ended=true
+        elif [[ $argument == -h || $argument == --help ]]; then
+            usage
+            exit 0
+        else
+            for pattern in "${patterns[@]}"; do
+                # shellcheck disable=SC2053 # a pattern, not a text
+                if [[ $argument == $pattern ]]; then
+                    options+=("$argument")
+                    continue 2
+                fi
+            done
+            refuse "Unknown option '$argument'."
+        fi
+    done
+    ((${#words[@]} <= max_words)) || refuse "Unexpected argument '${words[max_words]}'."
+}
+
 install_packages() {
     command -v dpkg-query >/dev/null || fail "These scripts need Debian 12; scripts/packages.txt lists what they use."
 

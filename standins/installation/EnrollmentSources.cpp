@@ -21,7 +21,7 @@ void FillEnrollmentSources(Platform& platform, SubscriptionManager& subscription
     SetText(kPartnerTermsKey, L"terms", L"2");
 
     InstallQvUtil();
-    platform.setCohortEntry(LR"({"new":"{\"id\":\"7\",\"name\":\"Spring, wave: 2\"}"})");
+    platform.setCohortEntry(LR"({"old":"{\"id\":\"7\",\"name\":\"Spring, wave: 2\"}"})");
     subscriptions.addProduct(kProduct, {{L"trial", L"1"},
                                         {L"package_id", L"pkg-1"},
                                         {L"flex_pkg_id", L"flex-2"},

@@ -5,6 +5,11 @@
 #include "standins/rtmui/ResourceLibrary.h"
 
 namespace Standin {
+namespace {
+
+constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Velcor\\KVX\\Settings";
+
+} // namespace
 
 InstalledSuite::InstalledSuite()
 {
@@ -15,8 +20,23 @@ InstalledSuite::InstalledSuite()
     subscriptions.setProperty(kProduct, L"accnt_id", L"");
     subscriptions.setProperty(kProduct, L"appid", L"11");
     subscriptions.setProperty(kProduct, L"app_code", L"rqa");
-    subscriptions.addProduct(kSecondProduct, {{L"appid", L"22"}, {L"app_code", L"wkj"}});
-    ListProduct(L"KVX");
+    subscriptions.setProperty(kProduct, L"flags", L"0");
+    subscriptions.addProduct(kSecondProduct, {{L"appid", L"22"},
+                                              {L"app_code", L"wkj"},
+                                              {L"settings", L"2027-01-31 23:59"},
+                                              {L"extended_expiry_dt", L"2027-02-28"}});
+    // The suite itself has a subscription too, which the subscription state is read from first.
+    subscriptions.addProduct(kSuiteProduct, {{L"trial", L"1"},
+                                             {L"accnt_id", L""},
+                                             {L"flags", L"0"},
+                                             {L"settings", L"2027-01-31 23:59"},
+                                             {L"extended_expiry_dt", L"2027-02-28"}});
+
+    // The settings that an installation comes with, at the values that change nothing.
+    SetNumber(kSettingsKey, L"DisableCultureLookup", 0);
+    SetNumber(kSettingsKey, L"CultureLookUpTimeout", 3600);
+    SetText(kSettingsKey + std::wstring(L"\\generalSettings"), L"ResDll", L"QvRes.dll");
+    SetNumber(kMainProductKey, L"culture_sync_force", 0);
 
     resetCulture();
 }

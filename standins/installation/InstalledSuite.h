@@ -18,6 +18,9 @@ namespace Standin {
 // Holds "culture_lookup" and "culture_sync_force".
 inline constexpr wchar_t kMainProductKey[] = L"SOFTWARE\\Velcor\\KVX";
 
+// The suite's own product code. The modules pass it over where they look for the products that it protects.
+inline constexpr wchar_t kSuiteProduct[] = L"KVX";
+
 // Every key that holds "culture", "lcid", "domain" and "lang", once each.
 inline constexpr const wchar_t* kCultureKeys[] = {
     kSubstitute,
