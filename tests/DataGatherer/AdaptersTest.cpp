@@ -1,5 +1,5 @@
-#include "Quillet/QvRegAPI.h"
-#include "Quillet/QvUtilAPI.h"
+#include "DataGatherer/QvRegAPI.h"
+#include "DataGatherer/QvUtilAPI.h"
 #include "standins/machine/Registry.h"
 #include "standins/qvutil/QvUtil.h"
 #include "tests/support/LogCapture.h"

@@ -1,6 +1,6 @@
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 
-#include "Quillet/RecordKeys.h"
+#include "DataGatherer/RecordKeys.h"
 #include "foundation/logging/Log.h"
 #include "foundation/sysinfo/OSInfoProxy.h"
 #include "foundation/sysinfo/RtMui.h"

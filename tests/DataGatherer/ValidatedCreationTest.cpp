@@ -1,6 +1,6 @@
-#include "Quillet/ValidatedCreation.h"
+#include "DataGatherer/ValidatedCreation.h"
 
-#include "Quillet/TaviPlatform.h"
+#include "DataGatherer/TaviPlatform.h"
 #include "foundation/win/Com.h"
 #include "foundation/win/Module.h"
 #include "standins/common/Faults.h"

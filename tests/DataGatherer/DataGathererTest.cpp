@@ -1,7 +1,7 @@
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 
 #include "foundation/win/Com.h"
-#include "tests/Quillet/Installation.h"
+#include "tests/DataGatherer/Installation.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>

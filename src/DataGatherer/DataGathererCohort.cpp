@@ -1,9 +1,9 @@
 // The cohort of the installation, from the platform's cache. The entry is a JSON object whose member "old" or "new"
 // holds, as a string, another object with the cohort's "id" and "name".
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 
-#include "Quillet/JSONUtilities.h"
-#include "Quillet/TaviGenericCacheObjectAPI.h"
+#include "DataGatherer/JSONUtilities.h"
+#include "DataGatherer/TaviGenericCacheObjectAPI.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"
 #include "foundation/text/Text.h"

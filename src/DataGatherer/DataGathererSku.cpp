@@ -1,5 +1,5 @@
 // The installation's SKU: from the registry, else from the INI file that a partner's build installs.
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 
 #include "foundation/logging/Log.h"
 #include "foundation/text/Path.h"

@@ -2,7 +2,7 @@
 // here keeps state, so any thread may call it. The readers add to `out`, and the later of two equal names wins.
 #pragma once
 
-#include "Quillet/FlatMap.h"
+#include "DataGatherer/FlatMap.h"
 #include "framework/json/Json.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "Quillet/JSONUtilities.h"
+#include "DataGatherer/JSONUtilities.h"
 
 #include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"

@@ -1,4 +1,4 @@
-#include "Quillet/QvUtilAPI.h"
+#include "DataGatherer/QvUtilAPI.h"
 
 namespace Quillet {
 

@@ -1,4 +1,4 @@
-#include "Quillet/QvRegAPI.h"
+#include "DataGatherer/QvRegAPI.h"
 
 #include "foundation/logging/Log.h"
 #include "foundation/registry/ObfuscatedRegKey.h"

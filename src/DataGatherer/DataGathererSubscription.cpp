@@ -1,9 +1,9 @@
 // The record values that come from the subscription of one installed product. The chain of product, manager and
 // subscription ends at its first broken link, and every key behind it stays empty.
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 
-#include "Quillet/RecordKeys.h"
-#include "Quillet/ValidatedCreation.h"
+#include "DataGatherer/RecordKeys.h"
+#include "DataGatherer/ValidatedCreation.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
 #include "suite/apps/AppInfoReg.h"

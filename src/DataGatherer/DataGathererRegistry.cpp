@@ -1,7 +1,7 @@
 // The record values that come from the registry. A value of another type than the expected one counts as unreadable.
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 
-#include "Quillet/RecordKeys.h"
+#include "DataGatherer/RecordKeys.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/Text.h"
 #include "suite/registry/SuiteKeys.h"

@@ -4,9 +4,9 @@
 // Each group of sources has a source file of its own, so that a DLL that only wants the SKU links no more than that.
 #pragma once
 
-#include "Quillet/FlatMap.h"
-#include "Quillet/QvRegAPI.h"
-#include "Quillet/QvUtilAPI.h"
+#include "DataGatherer/FlatMap.h"
+#include "DataGatherer/QvRegAPI.h"
+#include "DataGatherer/QvUtilAPI.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Quillet/ValidatedCreation.h"
+#include "DataGatherer/ValidatedCreation.h"
 
 #include "foundation/trust/SuiteClassFactory.h"
 #include "foundation/trust/TrustedLoading.h"
