@@ -1,10 +1,10 @@
-#include "suite/http/QvHttpH.h"
+#include "suite/http/winhttp/QvHttpH.h"
 
-#include "suite/http/ProxyDiscovery.h"
-#include "suite/http/QvHttpHResponse.h"
-#include "suite/http/RequestCookies.h"
-#include "suite/http/WinHttpApi.h"
-#include "suite/http/WinHttpBinding.h"
+#include "suite/http/winhttp/ProxyDiscovery.h"
+#include "suite/http/winhttp/QvHttpHResponse.h"
+#include "suite/http/winhttp/RequestCookies.h"
+#include "suite/http/winhttp/WinHttpApi.h"
+#include "suite/http/winhttp/WinHttpBinding.h"
 #include "suite/registry/SecureRegistry.h"
 
 #include <BuildSettings.h>

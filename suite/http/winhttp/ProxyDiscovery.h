@@ -3,7 +3,7 @@
 // It lives within CQvHttpH::HandleProxy, under whose name it logs.
 #pragma once
 
-#include "suite/http/ProxySettings.h"
+#include "suite/http/winhttp/ProxySettings.h"
 
 #include <atomic>
 

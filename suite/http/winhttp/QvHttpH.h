@@ -3,8 +3,8 @@
 #pragma once
 
 #include "foundation/sysinfo/OSVersion.h"
-#include "suite/http/CookieConf.h"
 #include "suite/http/QvHttpClient.h"
+#include "suite/http/winhttp/CookieConf.h"
 
 #include <optional>
 

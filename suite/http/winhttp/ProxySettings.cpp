@@ -1,4 +1,4 @@
-#include "suite/http/ProxySettings.h"
+#include "suite/http/winhttp/ProxySettings.h"
 
 #include "foundation/text/Text.h"
 #include "foundation/win/Handles.h"

@@ -1,11 +1,11 @@
-#include "suite/http/CookieCollection.h"
+#include "suite/http/winhttp/CookieCollection.h"
 
 #include "standins/machine/Registry.h"
-#include "suite/http/QvHttpH.h"
-#include "suite/http/RequestCookies.h"
+#include "suite/http/winhttp/QvHttpH.h"
+#include "suite/http/winhttp/RequestCookies.h"
 #include "suite/registry/SecureRegistry.h"
 #include "tests/suite/http/HttpFixture.h"
-#include "tests/suite/http/RealWinHttp.h"
+#include "tests/suite/http/winhttp/RealWinHttp.h"
 
 using namespace testing;
 using namespace Testing;

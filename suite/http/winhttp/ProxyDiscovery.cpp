@@ -1,4 +1,4 @@
-#include "suite/http/ProxyDiscovery.h"
+#include "suite/http/winhttp/ProxyDiscovery.h"
 
 #include "foundation/win/Handles.h"
 #include "suite/registry/SecureRegistry.h"

@@ -1,10 +1,10 @@
 #include "foundation/win/ScopeExit.h"
 #include "standins/machine/Registry.h"
-#include "suite/http/ProxyDiscovery.h"
+#include "suite/http/winhttp/ProxyDiscovery.h"
 #include "suite/registry/SecureRegistry.h"
 #include "tests/suite/http/HttpFixture.h"
-#include "tests/suite/http/RealWinHttp.h"
-#include "tests/suite/http/RequestProxyShim.h"
+#include "tests/suite/http/winhttp/RealWinHttp.h"
+#include "tests/suite/http/winhttp/RequestProxyShim.h"
 
 using namespace testing;
 using namespace Testing;

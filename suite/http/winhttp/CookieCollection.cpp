@@ -1,4 +1,4 @@
-#include "suite/http/CookieCollection.h"
+#include "suite/http/winhttp/CookieCollection.h"
 
 #include "foundation/registry/SubKeys.h"
 #include "foundation/text/Text.h"

@@ -1,4 +1,4 @@
-#include "suite/http/QvHttpRequestData.h"
+#include "suite/http/winhttp/QvHttpRequestData.h"
 
 #include "suite/http/HttpTransport.h"
 

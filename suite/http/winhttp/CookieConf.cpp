@@ -1,4 +1,4 @@
-#include "suite/http/CookieConf.h"
+#include "suite/http/winhttp/CookieConf.h"
 
 #include "foundation/sysinfo/OSVersion.h"
 #include "foundation/text/Path.h"

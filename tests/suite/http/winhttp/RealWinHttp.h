@@ -1,7 +1,7 @@
 // For tests that replace entries of the WinHTTP table. HttpFixture puts the real ones back.
 #pragma once
 
-#include "suite/http/WinHttpApi.h"
+#include "suite/http/winhttp/WinHttpApi.h"
 
 namespace Testing {
 

@@ -2,7 +2,7 @@
 // thread may call these. Cookie values are never logged.
 #pragma once
 
-#include "suite/http/CookieConf.h"
+#include "suite/http/winhttp/CookieConf.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 #include "standins/machine/Machine.h"
-#include "suite/http/QvHttpH.h"
-#include "suite/http/QvHttpRequestData.h"
+#include "suite/http/winhttp/QvHttpH.h"
+#include "suite/http/winhttp/QvHttpRequestData.h"
 #include "suite/registry/SecureRegistry.h"
 #include "tests/suite/http/HttpFixture.h"
-#include "tests/suite/http/RealWinHttp.h"
+#include "tests/suite/http/winhttp/RealWinHttp.h"
 
 #include <BuildSettings.h>
 

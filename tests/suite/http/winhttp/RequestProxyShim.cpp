@@ -1,8 +1,8 @@
-#include "tests/suite/http/RequestProxyShim.h"
+#include "tests/suite/http/winhttp/RequestProxyShim.h"
 
 #include "foundation/text/Text.h"
-#include "suite/http/ProxySettings.h"
-#include "tests/suite/http/RealWinHttp.h"
+#include "suite/http/winhttp/ProxySettings.h"
+#include "tests/suite/http/winhttp/RealWinHttp.h"
 
 namespace Testing {
 namespace {

@@ -1,7 +1,7 @@
 // The proxy of one WinHTTP request. It owns its texts; an empty one is absent. It starts as "no proxy".
 #pragma once
 
-#include "suite/http/WinHttpApi.h"
+#include "suite/http/winhttp/WinHttpApi.h"
 
 #include <string>
 

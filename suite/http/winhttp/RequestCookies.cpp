@@ -1,9 +1,9 @@
-#include "suite/http/RequestCookies.h"
+#include "suite/http/winhttp/RequestCookies.h"
 
 #include "foundation/win/Handles.h"
 #include "foundation/win/Locks.h"
-#include "suite/http/CookieCollection.h"
-#include "suite/http/WinHttpApi.h"
+#include "suite/http/winhttp/CookieCollection.h"
+#include "suite/http/winhttp/WinHttpApi.h"
 
 #include <mutex>
 

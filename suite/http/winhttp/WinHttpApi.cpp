@@ -1,7 +1,7 @@
-#include "suite/http/WinHttpApi.h"
+#include "suite/http/winhttp/WinHttpApi.h"
 
 #include "foundation/win/Module.h"
-#include "suite/http/WinHttpBinding.h"
+#include "suite/http/winhttp/WinHttpBinding.h"
 
 #include <mutex>
 
