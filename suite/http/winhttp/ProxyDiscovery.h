@@ -5,11 +5,6 @@
 
 #include "suite/http/winhttp/ProxySettings.h"
 
-#include <atomic>
-
-// Whether sends look for a proxy. It is cleared for good once there is none, or a send has worked only without it.
-inline std::atomic<BOOL> proxyDiscoveryOn = TRUE;
-
 inline constexpr wchar_t kHandleProxy[] = L"CQvHttpH::HandleProxy";
 
 class ProxyDiscovery {

@@ -57,6 +57,39 @@ DWORD SendWithoutProxy(void* handle, std::string_view body, const ProxySettings&
 
 } // namespace
 
+constinit std::atomic<BOOL> proxyDiscoveryOn = TRUE;
+
+constinit const HttpTransport kWinHttp = {
+    .logSource = kWinHttpLogSource,
+    .clientClass = L"CQvHttpH",
+    .responseClass = L"CQvHttpHResponse",
+    .agent = L"QvHttpH",
+    .texts =
+        {
+            .sendCalled = L"CQvHttpH::SendRequest called with url %s",
+            .cacheFound = L"*** WinHttpHcache.GetCache Found cache for %s...%d...%ld ",
+            .cacheMissed = L"*** WinHttpHcache.GetCache Did not Find cache for %s...%d...%ld",
+            .addHeadersFailed = L"WinHttpAddRequestHeaders returned error %ld",
+            .compressionFailed = L"WinHttpAddRequestHeaders httpCompression returned error %ld",
+            .queryFailed = L"WinHttpQueryHeaders returned error %ld",
+            .unexpectedStatus = L"WinHttpQueryHeaders dwStatus %lu",
+            .locationFailed = L"::WinHttpQueryHeaders returned error %ld for agent %s",
+            .rangeInvalid = L"WinHttpQueryHeaders returned error ERROR_INVALID_DATA ",
+            .readFailed = L"WinHttpReadData error %ld",
+        },
+    .connectTimeoutOption = WINHTTP_OPTION_CONNECT_TIMEOUT,
+    .decodingOption = WINHTTP_OPTION_DECOMPRESSION,
+    .decodingOn = WINHTTP_DECOMPRESSION_FLAG_ALL,
+    .addHeaders = [](auto... arguments) { return winHttp.addRequestHeaders(arguments...); },
+    .query =
+        [](void* request, DWORD level, void* buffer, DWORD* bytes, DWORD* index) {
+            return winHttp.queryHeaders(request, level, WINHTTP_HEADER_NAME_BY_INDEX, buffer, bytes, index);
+        },
+    .read = [](auto... arguments) { return winHttp.readData(arguments...); },
+    .setOption = [](auto... arguments) { return winHttp.setOption(arguments...); },
+    .close = [](void* handle) { return winHttp.closeHandle(handle); },
+};
+
 CQvHttpH::CQvHttpH(OSVersionCode osVersion) : CQvHttpClient(kWinHttp, WinHttpHcache)
 {
     GetWinHTTPSecureProtocol(osVersion);

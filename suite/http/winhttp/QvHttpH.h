@@ -6,7 +6,11 @@
 #include "suite/http/QvHttpClient.h"
 #include "suite/http/winhttp/CookieConf.h"
 
+#include <atomic>
 #include <optional>
+
+// Whether sends look for a proxy. It is cleared for good once there is none, or a send has worked only without it.
+extern std::atomic<BOOL> proxyDiscoveryOn;
 
 class ProxySettings;
 

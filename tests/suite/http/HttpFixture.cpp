@@ -3,7 +3,7 @@
 #include "foundation/text/Convert.h"
 #include "standins/machine/Machine.h"
 #include "suite/http/QvHttpSwitches.h"
-#include "suite/http/winhttp/ProxyDiscovery.h"
+#include "suite/http/winhttp/QvHttpH.h"
 #include "suite/http/winhttp/WinHttpBinding.h"
 #include "tests/suite/http/winhttp/RealWinHttp.h"
 

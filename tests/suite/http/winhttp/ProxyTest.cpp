@@ -1,6 +1,6 @@
 #include "foundation/win/ScopeExit.h"
 #include "standins/machine/Registry.h"
-#include "suite/http/winhttp/ProxyDiscovery.h"
+#include "suite/http/winhttp/QvHttpH.h"
 #include "suite/registry/SecureRegistry.h"
 #include "tests/suite/http/HttpFixture.h"
 #include "tests/suite/http/winhttp/RealWinHttp.h"
