@@ -1,6 +1,6 @@
 #include "Quillet/PurgeLogFilter.h"
 
-#include "Quillet/JSONUtilities.h"
+#include "DataGatherer/JSONUtilities.h"
 #include "foundation/text/ProductKey.h"
 
 namespace Quillet {

@@ -7,7 +7,7 @@
 // first NUL, so "\u0000product_key" comes out as "". Such a member's value is not shown either.
 #pragma once
 
-#include "Quillet/FlatMap.h"
+#include "DataGatherer/FlatMap.h"
 #include "framework/json/Json.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "Quillet/QuilletImpl.h"
 
-#include "Quillet/JSONUtilities.h"
-#include "Quillet/RecordKeys.h"
+#include "DataGatherer/JSONUtilities.h"
+#include "DataGatherer/RecordKeys.h"
 #include "Quillet/TaviEnrollmentLauncher.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"

@@ -1,6 +1,6 @@
 #include "Quillet/SetEnrollmentData.h"
 
-#include "Quillet/JSONUtilities.h"
+#include "DataGatherer/JSONUtilities.h"
 #include "Quillet/PurgeLogFilter.h"
 #include "Quillet/TaviClientAPIWrapper.h"
 #include "foundation/logging/Log.h"

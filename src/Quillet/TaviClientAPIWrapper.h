@@ -2,8 +2,8 @@
 // apartment. Until Initialize has succeeded, and after Release, every call into the platform gives E_POINTER.
 #pragma once
 
-#include "Quillet/PlatformObject.h"
-#include "Quillet/TaviPlatform.h"
+#include "DataGatherer/PlatformObject.h"
+#include "DataGatherer/TaviPlatform.h"
 
 namespace Quillet {
 

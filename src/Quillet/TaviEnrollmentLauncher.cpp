@@ -1,9 +1,9 @@
 #include "Quillet/TaviEnrollmentLauncher.h"
 
+#include "DataGatherer/DataGatherer.h"
+#include "DataGatherer/JSONUtilities.h"
+#include "DataGatherer/RecordKeys.h"
 #include "Quillet/AutoCOMController.h"
-#include "Quillet/DataGatherer.h"
-#include "Quillet/JSONUtilities.h"
-#include "Quillet/RecordKeys.h"
 #include "Quillet/SetEnrollmentData.h"
 #include "foundation/logging/Log.h"
 

@@ -1,5 +1,5 @@
 // The look-up itself: the question to the web service, and what is made of its answer.
-#include "Quillet/DataGatherer.h"
+#include "DataGatherer/DataGatherer.h"
 #include "Torvik/CultureSkuReply.h"
 #include "Torvik/RegistryValues.h"
 #include "Torvik/TorvikImpl.h"

@@ -1,6 +1,6 @@
 #include "standins/platform/Platform.h"
 
-#include "Quillet/TaviPlatform.h"
+#include "DataGatherer/TaviPlatform.h"
 #include "foundation/win/Com.h"
 #include "foundation/win/Module.h"
 #include "standins/common/Faults.h"

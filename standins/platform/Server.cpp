@@ -1,5 +1,5 @@
 // TaviPlatform.dll: the in-process servers of the platform's client API and of its generic cache.
-#include "Quillet/TaviPlatform.h"
+#include "DataGatherer/TaviPlatform.h"
 #include "standins/common/ComObject.h"
 #include "standins/platform/Platform.h"
 

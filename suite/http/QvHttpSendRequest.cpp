@@ -4,10 +4,10 @@
 #include "foundation/text/Text.h"
 #include "foundation/win/OutOfMemory.h"
 #include "suite/http/QvHttp.h"
-#include "suite/http/QvHttpH.h"
-#include "suite/http/QvHttpRequestData.h"
 #include "suite/http/QvHttpSwitches.h"
-#include "suite/http/WinHttpBinding.h"
+#include "suite/http/winhttp/QvHttpH.h"
+#include "suite/http/winhttp/QvHttpRequestData.h"
+#include "suite/http/winhttp/WinHttpBinding.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #include "suite/http/QvHttpSwitches.h"
 
-#include "suite/http/WinHttpBinding.h"
+#include "suite/http/winhttp/WinHttpBinding.h"
 
 #include <atomic>
 

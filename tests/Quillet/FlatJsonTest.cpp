@@ -1,4 +1,4 @@
-#include "Quillet/JSONUtilities.h"
+#include "DataGatherer/JSONUtilities.h"
 #include "Quillet/SetEnrollmentData.h"
 #include "tests/support/LogCapture.h"
 

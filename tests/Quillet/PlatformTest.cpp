@@ -1,8 +1,8 @@
 #include "standins/platform/Platform.h"
+#include "DataGatherer/TaviGenericCacheObjectAPI.h"
 #include "Quillet/SetEnrollmentData.h"
 #include "Quillet/TaviClientAPIWrapper.h"
 #include "Quillet/TaviEnrollmentLauncher.h"
-#include "Quillet/TaviGenericCacheObjectAPI.h"
 #include "standins/common/Faults.h"
 #include "tests/support/LogCapture.h"
 

@@ -5,7 +5,7 @@
 #include "standins/host/Host.h"
 #include "standins/machine/FileLog.h"
 #include "standins/rtmui/ResourceLibrary.h"
-#include "tests/Quillet/Installation.h"
+#include "tests/DataGatherer/Installation.h"
 #include "tests/support/ResourceUsage.h"
 #include "tests/support/TempFolder.h"
 #include "tests/system/EnrollmentRecord.h"

@@ -2,10 +2,10 @@
 
 #include "foundation/text/Convert.h"
 #include "standins/machine/Machine.h"
-#include "suite/http/ProxyDiscovery.h"
 #include "suite/http/QvHttpSwitches.h"
-#include "suite/http/WinHttpBinding.h"
-#include "tests/suite/http/RealWinHttp.h"
+#include "suite/http/winhttp/QvHttpH.h"
+#include "suite/http/winhttp/WinHttpBinding.h"
+#include "tests/suite/http/winhttp/RealWinHttp.h"
 
 namespace Testing {
 
