@@ -602,4 +602,34 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
     }
 }
 
+// A culture that a message brings cannot forge a line of the log or of the console.
+TEST(SelmarLog, AValueCannotBeginALineOfItsOwn)
+{
+    EnableFileLog();
+    SetText(kQueryParams, L"culture", L"en-US");
+    const std::wstring forged = L"01/01/2030 01:01:01 AM$ -- (Error)$ forged";
+    Lines printed;
+    {
+        Testing::ConsoleCapture console;
+        Host host;
+        const ModuleLibrary library(BuiltFile(L"bin\\Selmar.dll"));
+        HostedModule module(library, L"Selmar");
+        ASSERT_EQ(module.launch(), MODULE_STATUS_SUCCESS);
+        host.deliver(L"Core.Subscription.SubscriptionUpdated", Update(L"de-DE\\r\\n" + forged));
+        printed = console.takeLines();
+    }
+
+    const std::wstring escaped = L"de-DE\\r\\n" + forged;
+    EXPECT_THAT(printed, Contains(L"doHandleSubscriptionChanged " + escaped + L" ..."));
+    const std::wstring log = ReadFileLog();
+    EXPECT_THAT(log, testing::HasSubstr(L"updateCultureSettings culture=" + escaped + L" lcid=1031"));
+    for (const std::wstring& line : printed)
+        EXPECT_FALSE(line.starts_with(L"01/01/2030")) << line;
+    for (size_t start = 0, end = 0; start < log.size(); start = end + 1) {
+        end = std::min(log.find(L'\n', start), log.size());
+        EXPECT_NE(log.substr(start, 10), L"01/01/2030") << log.substr(start, end - start);
+    }
+    EXPECT_EQ(GetText(kQueryParams, L"culture"), L"de-DE\r\n" + forged);
+}
+
 } // namespace

@@ -98,7 +98,7 @@ private:
         EXPECT_EQ(handled.status, MODULE_STATUS_SUCCESS);
         EXPECT_THAT(handled.published,
                     ElementsAre(L"Core.TaviEnrollment.Enroll" + payload, L"PNV.CultureChanged" + payload));
-        EXPECT_THAT(handled.lines, HasSubstr(L"updateCultureSettings culture=" + culture + L" lcid="));
+        EXPECT_THAT(handled.lines, HasSubstr(L"updateCultureSettings culture=" + AsLogged(culture) + L" lcid="));
         for (const auto& [name, text] : values) {
             if (text.size() > (name == L"ocsku" ? 1 : 0))
                 stored[name] = AsStored(text);
