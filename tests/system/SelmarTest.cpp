@@ -428,6 +428,38 @@ TEST_F(SelmarTest, ADatabaseThatCannotBeReadChangesNothing)
     expectRefused(L"Failed on IQvSubMgr::QvCreateInstanceNoAuthhr = 80040154", 2 * HandlesKeptForAnUnknownClass());
 }
 
+// The store keeps text in the code page. A culture stored damaged would never equal the next update's, and the same
+// update would rewrite the map, start the utility and be announced again each time it came.
+TEST_F(SelmarTest, AValueThatTheCodePageCannotHoldIsNotTaken)
+{
+    const std::wstring cyrillic = L"\u0440\u0443";
+    SetNumber(kFlagKey, L"culture_sync_force", 1);
+    SetText(kMapKeys[0], L"lcid", L"1033");
+    const Snapshot before = SnapshotOf();
+    const std::wstring payloads[] = {
+        Update(cyrillic + L"-RU"),
+        Update(L"de-DE", L"S" + cyrillic),
+        LR"({"applang":"de-DE","lcid":"1031","domain":"\uFF02.example","lang":"de","ocsku":"S1"})",
+        LR"({"applang":"de-DE","lcid":"1031","domain":"de.example","lang":")" + std::wstring(1, L'\xD800') +
+            LR"(","ocsku":"S1"})",
+    };
+    for (const std::wstring& payload : payloads) {
+        SCOPED_TRACE(payload);
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_EQ(deliver(payload), MODULE_STATUS_UNSUCCESSFUL);
+            EXPECT_THAT(console.takeLines(), ElementsAre(testing::StartsWith(L"doHandleSubscriptionChanged "s),
+                                                         L"value not representable in code page no change in culture"));
+            expectNothingChangedSince(before);
+        }
+    }
+
+    // What the code page holds is taken, and so is a SKU that is not written.
+    EXPECT_EQ(deliver(Update(L"de-\u00C9\u20AC", cyrillic.substr(0, 1))), MODULE_STATUS_SUCCESS);
+    expectSwitchedTo(L"de-\u00C9\u20AC");
+    EXPECT_EQ(GetText(kMapKeys[0], L"lcid"), L"1031");
+    EXPECT_EQ(GetText(kQueryParams, L"ocsku"), std::nullopt);
+}
+
 TEST_F(SelmarTest, AStoredCultureThatCannotBeReadOrWrittenIsAFailure)
 {
     const auto expectFailure = [&](const std::wstring& line) {

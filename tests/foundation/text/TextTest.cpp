@@ -66,6 +66,21 @@ TEST(Format, CutsTheTextAsItIsBeforeItEscapes)
     EXPECT_EQ(EscapedCut(100, L"\n%d %p\n", 1, nullptr), L"\n1 " + internal::FormatUnchecked(L"%p", nullptr) + L"\\n");
 }
 
+TEST(Convert, TellsWhetherACodePageHoldsAText)
+{
+    const std::tuple<const wchar_t*, UINT, bool> cases[] = {
+        {L"", 1252, true},
+        {L"de-DE \u00e9\u20ac\r\n?", 1252, true},
+        {L"\u0440\u0443-RU", 1252, false},
+        {L"\uFF02", 1252, false}, // a look-alike of '"' would do
+        {L"\xD800", 1252, false},
+        {L"\u0440\u0443-RU", 1251, true},
+        {L"\u0440\u0443-RU \U0001F600", CP_UTF8, true},
+    };
+    for (const auto& [text, codePage, held] : cases)
+        EXPECT_EQ(CanRepresent(text, codePage), held) << codePage << ' ' << testing::PrintToString(text);
+}
+
 TEST(Convert, KeepsEmbeddedNulsAndStopsAtTheEndOfTheView)
 {
     EXPECT_EQ(ToNarrow(L"\u00e9\0\u20ac"sv, CP_UTF8), "\xC3\xA9\0\xE2\x82\xAC"sv);
