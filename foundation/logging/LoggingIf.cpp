@@ -2,6 +2,7 @@
 
 #include "foundation/text/ArgumentList.h"
 #include "foundation/text/Format.h"
+#include "foundation/win/OutOfMemory.h"
 
 #include <array>
 
@@ -54,8 +55,22 @@ DWORD CLoggingIf::LogInformation(const wchar_t* file, const wchar_t* function, i
 DWORD CLoggingIf::FormatAndWrite(LogLevel level, const wchar_t* file, const wchar_t* function, int line,
                                  const wchar_t* format, va_list arguments)
 {
+    ArgumentList unused;
+    va_copy(unused.list, arguments);
     std::array<wchar_t, kTextBufferLength> text;
-    return Write(file, function, line, level, Faltrix::FormatIntoV(text, format, arguments).data());
+    const std::wstring_view formatted = Faltrix::FormatIntoV(text, format, arguments);
+    return WriteStatement(*this, level, file, function, line, formatted, format, unused.list);
+}
+
+DWORD WriteStatement(CLoggingIf& logger, LogLevel level, const wchar_t* file, const wchar_t* function, int line,
+                     std::wstring_view text, const wchar_t* format, va_list arguments)
+{
+    if (!Faltrix::HoldsEscapedCharacter(text))
+        return logger.Write(file, function, line, level, text.data());
+    return Faltrix::OrOutOfMemory([&] {
+        const std::wstring escaped = Faltrix::FormatEscapedV(format, arguments, text.size());
+        return logger.Write(file, function, line, level, escaped.c_str());
+    });
 }
 
 } // namespace ETWLogging

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 namespace ETWLogging {
 
@@ -55,10 +56,17 @@ public:
     virtual DWORD LogInformation(const wchar_t* file, const wchar_t* function, int line, const wchar_t* format, ...);
 
 protected:
-    // Formats the text, cuts it to 4,159 characters and hands it to Write.
+    // Formats the text, cuts it to 4,159 characters and hands it to WriteStatement.
     DWORD FormatAndWrite(LogLevel level, const wchar_t* file, const wchar_t* function, int line, const wchar_t* format,
                          va_list arguments);
 };
+
+// Hands a formatted statement to the logger's Write. `text` is what FormatIntoV made of `format` and `arguments`, cut
+// as the caller's rule says and NUL-terminated where it ends; `arguments` is a list that has not been used yet. When an
+// argument brought a control character, the kept text is formatted again with that character escaped, so that outside
+// text can neither end a line of the log nor begin one.
+DWORD WriteStatement(CLoggingIf& logger, LogLevel level, const wchar_t* file, const wchar_t* function, int line,
+                     std::wstring_view text, const wchar_t* format, va_list arguments);
 
 class CLoggingIf_ex : public CLoggingIf {
 public:

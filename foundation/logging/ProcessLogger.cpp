@@ -109,10 +109,15 @@ std::unique_ptr<ProcessLogger> CreateProcessLogger(const wchar_t* appName, const
 [[gnu::noinline]] DWORD WritePlainEntry(CLoggingIf& logger, LogLevel level, const wchar_t* file,
                                         const wchar_t* function, int line, const wchar_t* format, va_list arguments)
 {
+    ArgumentList unused;
+    va_copy(unused.list, arguments);
     std::array<wchar_t, kPlainTextBufferLength> text;
-    if (FormatIntoV(text, format, arguments).size() > kMaxWholeTextLength)
+    std::wstring_view formatted = FormatIntoV(text, format, arguments);
+    if (formatted.size() > kMaxWholeTextLength) {
         text[kCutTextLength] = L'\0';
-    return logger.Write(file, function, line, level, text.data());
+        formatted = formatted.substr(0, kCutTextLength);
+    }
+    return WriteStatement(logger, level, file, function, line, formatted, format, unused.list);
 }
 
 DWORD WriteLogEntryV(ProcessLogger& processLogger, LogLevel level, const wchar_t* file, const wchar_t* function,

@@ -32,4 +32,19 @@ std::string ToNarrow(std::wstring_view text, UINT codePage)
     return result;
 }
 
+bool CanRepresent(std::wstring_view text, UINT codePage)
+{
+    if (text.empty())
+        return true;
+    if (text.size() > INT_MAX)
+        return false;
+
+    BOOL usedDefault = FALSE;
+    if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                            nullptr, &usedDefault) > 0)
+        return !usedDefault;
+    // UTF-8 and a few other code pages refuse the question; for them, the text must come back as it went.
+    return ToWide(ToNarrow(text, codePage), codePage) == text;
+}
+
 } // namespace Faltrix

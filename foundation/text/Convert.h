@@ -14,4 +14,8 @@ namespace Faltrix {
 std::wstring ToWide(std::string_view text, UINT codePage);
 std::string ToNarrow(std::wstring_view text, UINT codePage);
 
+// Whether the code page holds every character of the text as it is: none would become its replacement character or a
+// look-alike.
+bool CanRepresent(std::wstring_view text, UINT codePage);
+
 } // namespace Faltrix

@@ -28,7 +28,94 @@ void AppendFormatV(std::wstring& text, const wchar_t* format, va_list arguments)
     _vsnwprintf(text.data() + end, length, format, arguments);
 }
 
+bool IsEscaped(wchar_t unit) noexcept
+{
+    return (unit < L' ' && unit != L'\t') || (unit >= 0x7F && unit <= 0x9F);
+}
+
+// Appends at most `room` characters of `piece`, those that need it as escapes, and lowers `room` by the characters
+// taken.
+void AppendEscaped(std::wstring& text, std::wstring_view piece, size_t& room)
+{
+    piece = piece.substr(0, room);
+    room -= piece.size();
+    for (const wchar_t unit : piece) {
+        if (!IsEscaped(unit))
+            text += unit;
+        else if (unit == L'\r')
+            text += L"\\r";
+        else if (unit == L'\n')
+            text += L"\\n";
+        else
+            internal::AppendFormatUnchecked(text, L"\\x%02X", static_cast<unsigned>(unit));
+    }
+}
+
+// The text of one conversion, which takes the next argument of `arguments`.
+std::wstring FormatConversion(const std::wstring& conversion, internal::FormatKind kind, va_list& arguments)
+{
+    using internal::FormatKind;
+    using internal::FormatUnchecked;
+
+    switch (kind) {
+    case FormatKind::Number32:
+        return FormatUnchecked(conversion.c_str(), va_arg(arguments, int));
+    case FormatKind::Number64:
+        return FormatUnchecked(conversion.c_str(), va_arg(arguments, long long));
+    case FormatKind::Floating:
+        return FormatUnchecked(conversion.c_str(), va_arg(arguments, double));
+    case FormatKind::WideText:
+        return FormatUnchecked(conversion.c_str(), va_arg(arguments, const wchar_t*));
+    case FormatKind::NarrowText:
+        return FormatUnchecked(conversion.c_str(), va_arg(arguments, const char*));
+    case FormatKind::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+std::wstring FormatEscapedV(const wchar_t* format, va_list arguments, size_t plainLength)
+{
+    std::wstring text;
+    if (!format)
+        return text;
+
+    ArgumentList remaining;
+    va_copy(remaining.list, arguments);
+    const std::wstring_view view(format);
+    size_t room = plainLength;
+    for (size_t at = 0; at < view.size() && room > 0;) {
+        const size_t percent = view.find(L'%', at);
+        const std::wstring_view literal = view.substr(at, percent - at);
+        const size_t kept = std::min(literal.size(), room);
+        text += literal.substr(0, kept);
+        room -= kept;
+        if (percent == view.npos)
+            break;
+
+        const internal::Conversion conversion = internal::ConversionAt(view, percent);
+        if (conversion.end == view.npos ||
+            (!conversion.isPercentSign && conversion.kind == internal::FormatKind::None)) {
+            // A format that was not checked: what is left is formatted whole, and all of it is taken as an argument.
+            AppendEscaped(text, FormatV(format + percent, remaining.list), room);
+            break;
+        }
+        const std::wstring spec(view.substr(percent, conversion.end - percent));
+        if (conversion.isPercentSign)
+            AppendEscaped(text, internal::FormatUnchecked(spec.c_str()), room);
+        else
+            AppendEscaped(text, FormatConversion(spec, conversion.kind, remaining.list), room);
+        at = conversion.end;
+    }
+    return text;
+}
+
+bool HoldsEscapedCharacter(std::wstring_view text) noexcept
+{
+    return std::ranges::any_of(text, IsEscaped);
+}
 
 std::wstring FormatV(const wchar_t* format, va_list arguments)
 {
@@ -60,6 +147,13 @@ void internal::AppendFormatUnchecked(std::wstring& text, const wchar_t* format, 
     ArgumentList arguments;
     va_start(arguments.list, format);
     AppendFormatV(text, format, arguments.list);
+}
+
+std::wstring internal::FormatEscapedUnchecked(const wchar_t* format, ...)
+{
+    ArgumentList arguments;
+    va_start(arguments.list, format);
+    return FormatEscapedV(format, arguments.list);
 }
 
 } // namespace Faltrix

@@ -41,19 +41,36 @@ constexpr FormatKind KindOfSpecifier(std::wstring_view size, wchar_t conversion)
     return FormatKind::None;
 }
 
+// One conversion of a format, from its '%' to its letter.
+struct Conversion {
+    size_t end = std::wstring_view::npos; // just past the letter; npos when the format ends before one
+    bool isPercentSign = false;           // "%%", which takes no argument
+    FormatKind kind = FormatKind::None;
+};
+
+constexpr Conversion ConversionAt(std::wstring_view format, size_t percent)
+{
+    const size_t size = format.find_first_not_of(L"-+ #.0123456789", percent + 1);
+    const size_t letter = format.find_first_not_of(L"hlI64", size);
+    if (letter == format.npos)
+        return {};
+    if (format[letter] == L'%')
+        return {letter + 1, true};
+    return {letter + 1, false, KindOfSpecifier(format.substr(size, letter - size), format[letter])};
+}
+
 template <size_t Count>
 constexpr bool FormatMatches(std::wstring_view format, const std::array<FormatKind, Count>& arguments)
 {
     size_t used = 0;
-    for (size_t at = format.find(L'%'); at != format.npos; at = format.find(L'%', at + 1)) {
-        const size_t size = format.find_first_not_of(L"-+ #.0123456789", at + 1);
-        at = format.find_first_not_of(L"hlI64", size);
-        if (at == format.npos)
+    for (size_t at = format.find(L'%'); at != format.npos; at = format.find(L'%', at)) {
+        const Conversion conversion = ConversionAt(format, at);
+        if (conversion.end == format.npos)
             return false;
-        if (format[at] == L'%')
+        at = conversion.end;
+        if (conversion.isPercentSign)
             continue;
-        const FormatKind kind = KindOfSpecifier(format.substr(size, at - size), format[at]);
-        if (kind == FormatKind::None || used == Count || kind != arguments[used++])
+        if (conversion.kind == FormatKind::None || used == Count || conversion.kind != arguments[used++])
             return false;
     }
     return used == Count;
@@ -84,6 +101,7 @@ auto AsVariadic(const T& argument) noexcept
 
 std::wstring FormatUnchecked(const wchar_t* format, ...);
 void AppendFormatUnchecked(std::wstring& text, const wchar_t* format, ...);
+std::wstring FormatEscapedUnchecked(const wchar_t* format, ...);
 
 } // namespace internal
 
@@ -104,8 +122,24 @@ void AppendFormat(std::wstring& text, FormatFor<Args...> format, const Args&... 
     internal::AppendFormatUnchecked(text, format.text, internal::AsVariadic(arguments)...);
 }
 
+// For text that becomes a line of a log or of a console: as Format, but a control character other than a tab that an
+// argument brings is written as an escape (\r, \n, \xNN), so that no argument can end a line or begin one. The format's
+// own characters stay as they are, line breaks included.
+template <typename... Args>
+std::wstring FormatEscaped(FormatFor<Args...> format, const Args&... arguments)
+{
+    return internal::FormatEscapedUnchecked(format.text, internal::AsVariadic(arguments)...);
+}
+
 // For the interfaces whose signatures take an argument list. The result is as long as it needs to be.
 std::wstring FormatV(const wchar_t* format, va_list arguments);
+
+// FormatEscaped for an argument list, of the text that FormatV gives cut to its first `plainLength` characters: the
+// escapes make the result longer, and they cut nothing.
+std::wstring FormatEscapedV(const wchar_t* format, va_list arguments, size_t plainLength = std::wstring::npos);
+
+// Whether the text holds a character that FormatEscaped writes as an escape when an argument brings it.
+bool HoldsEscapedCharacter(std::wstring_view text) noexcept;
 
 // Formats into `buffer` and cuts the text where the buffer leaves room for nothing but its NUL. It allocates nothing,
 // so that a logger may take a statement of any length, or one made while memory runs out. The text is the one that

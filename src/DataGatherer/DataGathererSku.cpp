@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <array>
+#include <optional>
 
 namespace Quillet {
 namespace {
@@ -26,14 +27,17 @@ bool LeavesItsFolder(std::wstring buildKey)
     });
 }
 
-// Empty when the file, the section or the value is missing.
-std::wstring ReadIniSku(const std::wstring& path, const std::wstring& section)
+// Empty when the file, the section or the value is missing. None when the value fills the buffer: then it may have been
+// cut, and a cut SKU would be recorded for good.
+std::optional<std::wstring> ReadIniSku(const std::wstring& path, const std::wstring& section)
 {
     constexpr wchar_t kAbsent[] = L"DEADBEEF";
 
     std::array<wchar_t, MAX_PATH> buffer{};
     const DWORD length =
         GetPrivateProfileStringW(section.c_str(), L"sku", kAbsent, buffer.data(), buffer.size(), path.c_str());
+    if (length >= buffer.size() - 1)
+        return std::nullopt;
     return UpToNul(buffer) == kAbsent ? std::wstring() : std::wstring(buffer.data(), length);
 }
 
@@ -89,8 +93,11 @@ std::wstring DataGatherer::_getPartnerSKU()
 
     for (const wchar_t* product : {L"Allyframe", L"KVX"}) {
         const std::wstring path = Format(L"%sVelcor\\%s\\oeminfo\\%s\\ZYLTA.ini", programFiles, product, buildKey);
-        if (std::wstring sku = ReadIniSku(path, section); !sku.empty())
-            return sku;
+        std::optional<std::wstring> sku = ReadIniSku(path, section);
+        if (!sku)
+            LOG(LOG_ERROR, kFunction, L"Ignoring sku that is too long to be read whole from %s", path);
+        else if (!sku->empty())
+            return std::move(*sku);
     }
     LOG(LOG_ERROR, kFunction, L"Failed to sku");
     return {};

@@ -59,12 +59,28 @@ bool readMember(const Json::Value& root, const std::wstring& payload, const Payl
     return false;
 }
 
+bool skuIsWritten(const CultureRecord& record)
+{
+    return record.sku.size() > 1;
+}
+
 // Only what can be read is compared and rewritten, so a longer value would stay for good and block every later change.
+// The SKU is only written, and its readers take one that is too long for them as absent.
 bool canBeReadBack(const CultureRecord& record)
 {
-    const size_t longest = std::max(
-        {record.culture.size(), record.lcid.size(), record.domain.size(), record.lang.size(), record.sku.size()});
+    const size_t longest =
+        std::max({record.culture.size(), record.lcid.size(), record.domain.size(), record.lang.size()});
     return (longest + 1) * sizeof(wchar_t) <= kSecureRegTextBytes;
+}
+
+// The store keeps text in the code page, and a value that the code page cannot hold would be stored damaged: a damaged
+// culture never equals the next update's, which would change it all over again each time, and a damaged SKU or value of
+// the map would be read afterwards as if it were the right one.
+bool canBeStoredAsItIs(const CultureRecord& record)
+{
+    const std::wstring* const written[] = {&record.culture, &record.lcid, &record.domain, &record.lang};
+    return std::ranges::all_of(written, [](const std::wstring* value) { return SecureRegCanHoldText(*value); }) &&
+           (!skuIsWritten(record) || SecureRegCanHoldText(record.sku));
 }
 
 // Whether the flag was set. It works once: reading it resets it.
@@ -160,6 +176,10 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
         printLine(L"value too long no change in culture");
         return MODULE_STATUS_UNSUCCESSFUL;
     }
+    if (!canBeStoredAsItIs(record)) {
+        printLine(L"value not representable in code page no change in culture");
+        return MODULE_STATUS_UNSUCCESSFUL;
+    }
 
     if (!takeForceFlag()) {
         std::wstring stored;
@@ -175,7 +195,7 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
 
     if (!writeQueryParam(kCultureValue, record.culture, L"Failed on writing culture to registry hr = %x "))
         return MODULE_STATUS_UNSUCCESSFUL;
-    if (record.sku.size() > 1 &&
+    if (skuIsWritten(record) &&
         !writeQueryParam(kSkuValue, record.sku, L"Failed on writing ocsku to registry hr = %x "))
         return MODULE_STATUS_UNSUCCESSFUL;
 

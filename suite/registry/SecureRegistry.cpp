@@ -166,6 +166,11 @@ DWORD SecureRegWriteText(HKEY root, const wchar_t* subKey, const wchar_t* valueN
     return SecureRegWriteValue(root, subKey, valueName, REG_SZ, text.c_str(), size, flags);
 }
 
+bool SecureRegCanHoldText(std::wstring_view text)
+{
+    return CanRepresent(text, kCodePage);
+}
+
 DWORD SecureRegWriteNumber(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD number,
                            DWORD flags) noexcept
 {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 inline constexpr DWORD kSecureRegPlain = 0;
 inline constexpr DWORD kSecureRegScrambled = 1;
@@ -44,5 +45,7 @@ DWORD SecureRegReadNumber(HKEY root, const wchar_t* subKey, const wchar_t* value
 
 DWORD SecureRegWriteText(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const std::wstring& text,
                          DWORD flags = kSecureRegPlain) noexcept;
+// Whether the text would be stored as it is: the code page holds each of its characters, and none would be replaced.
+bool SecureRegCanHoldText(std::wstring_view text);
 DWORD SecureRegWriteNumber(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD number,
                            DWORD flags = kSecureRegPlain) noexcept;

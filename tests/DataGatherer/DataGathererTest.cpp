@@ -163,16 +163,39 @@ protected:
 TEST_F(Sku, TheSecondFileCountsWhenTheFirstHasNoValue)
 {
     WritePartnerIni(L"KVX", "[1033_terms_2]\r\nsku=second\r\n");
+    const std::string section = "[1033_terms_2]\r\nsku=";
     const std::pair<std::string, std::wstring> cases[] = {
-        {"[1033_terms_2]\r\nsku=DEADBEEF1\r\n", L"DEADBEEF1"},
-        {"[1033_terms_2]\r\nsku=" + std::string(300, '5') + "\r\n", std::wstring(259, L'5')},
-        {"[1033_terms_2]\r\nsku=DEADBEEF\r\n", L"second"},
-        {"[1033_terms_2]\r\nsku=\r\n", L"second"},
+        {section + "DEADBEEF1\r\n", L"DEADBEEF1"},
+        {section + std::string(258, '5') + "\r\n", std::wstring(258, L'5')},
+        {section + "DEADBEEF\r\n", L"second"},
+        {section + "\r\n", L"second"},
         {"[1033_terms_3]\r\nsku=first\r\n", L"second"},
     };
     for (const auto& [first, expected] : cases) {
         WritePartnerIni(L"Allyframe", first);
         EXPECT_EQ(find(), expected) << first;
+        EXPECT_THAT(log.texts(LOG_ERROR), Not(Contains(StartsWith(L"Ignoring sku"))));
+    }
+}
+
+// One that fills the buffer may have been cut, and a cut SKU would be recorded and sent for good.
+TEST_F(Sku, AValueThatFillsTheBufferIsNoSku)
+{
+    SetText(kQueryParams, L"ocsku", L"");
+    SetText(kAllyframeOemKey, L"buildkey", L"B1");
+    const std::wstring tooLong = L"Ignoring sku that is too long to be read whole from C:\\Program Files\\Velcor\\";
+    for (const size_t length : {259, 300}) {
+        SCOPED_TRACE(length);
+        WritePartnerIni(L"Allyframe", "[1033_terms_2]\r\nsku=" + std::string(length, '5') + "\r\n");
+        WritePartnerIni(L"KVX", "[1033_terms_2]\r\nsku=second\r\n");
+        EXPECT_EQ(find(), L"second");
+        EXPECT_THAT(log.texts(LOG_ERROR), ElementsAre(tooLong + L"Allyframe\\oeminfo\\B1\\ZYLTA.ini"));
+
+        WritePartnerIni(L"KVX", "[1033_terms_2]\r\nsku=" + std::string(length, '6') + "\r\n");
+        EXPECT_EQ(find(), L"unchanged");
+        EXPECT_THAT(log.texts(LOG_ERROR), ElementsAre(tooLong + L"Allyframe\\oeminfo\\B1\\ZYLTA.ini",
+                                                      tooLong + L"KVX\\oeminfo\\B1\\ZYLTA.ini", L"Failed to sku",
+                                                      L"Defaulting to empty SKU value"));
     }
 }
 

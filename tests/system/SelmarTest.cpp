@@ -428,6 +428,38 @@ TEST_F(SelmarTest, ADatabaseThatCannotBeReadChangesNothing)
     expectRefused(L"Failed on IQvSubMgr::QvCreateInstanceNoAuthhr = 80040154", 2 * HandlesKeptForAnUnknownClass());
 }
 
+// The store keeps text in the code page. A culture stored damaged would never equal the next update's, and the same
+// update would rewrite the map, start the utility and be announced again each time it came.
+TEST_F(SelmarTest, AValueThatTheCodePageCannotHoldIsNotTaken)
+{
+    const std::wstring cyrillic = L"\u0440\u0443";
+    SetNumber(kFlagKey, L"culture_sync_force", 1);
+    SetText(kMapKeys[0], L"lcid", L"1033");
+    const Snapshot before = SnapshotOf();
+    const std::wstring payloads[] = {
+        Update(cyrillic + L"-RU"),
+        Update(L"de-DE", L"S" + cyrillic),
+        LR"({"applang":"de-DE","lcid":"1031","domain":"\uFF02.example","lang":"de","ocsku":"S1"})",
+        LR"({"applang":"de-DE","lcid":"1031","domain":"de.example","lang":")" + std::wstring(1, L'\xD800') +
+            LR"(","ocsku":"S1"})",
+    };
+    for (const std::wstring& payload : payloads) {
+        SCOPED_TRACE(payload);
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_EQ(deliver(payload), MODULE_STATUS_UNSUCCESSFUL);
+            EXPECT_THAT(console.takeLines(), ElementsAre(testing::StartsWith(L"doHandleSubscriptionChanged "s),
+                                                         L"value not representable in code page no change in culture"));
+            expectNothingChangedSince(before);
+        }
+    }
+
+    // What the code page holds is taken, and so is a SKU that is not written.
+    EXPECT_EQ(deliver(Update(L"de-\u00C9\u20AC", cyrillic.substr(0, 1))), MODULE_STATUS_SUCCESS);
+    expectSwitchedTo(L"de-\u00C9\u20AC");
+    EXPECT_EQ(GetText(kMapKeys[0], L"lcid"), L"1031");
+    EXPECT_EQ(GetText(kQueryParams, L"ocsku"), std::nullopt);
+}
+
 TEST_F(SelmarTest, AStoredCultureThatCannotBeReadOrWrittenIsAFailure)
 {
     const auto expectFailure = [&](const std::wstring& line) {
@@ -600,6 +632,36 @@ TEST(SelmarLog, TellsOfTheStartAndOfEachValueOfTheMap)
         }
         EXPECT_EQ(count, test.count);
     }
+}
+
+// A culture that a message brings cannot forge a line of the log or of the console.
+TEST(SelmarLog, AValueCannotBeginALineOfItsOwn)
+{
+    EnableFileLog();
+    SetText(kQueryParams, L"culture", L"en-US");
+    const std::wstring forged = L"01/01/2030 01:01:01 AM$ -- (Error)$ forged";
+    Lines printed;
+    {
+        Testing::ConsoleCapture console;
+        Host host;
+        const ModuleLibrary library(BuiltFile(L"bin\\Selmar.dll"));
+        HostedModule module(library, L"Selmar");
+        ASSERT_EQ(module.launch(), MODULE_STATUS_SUCCESS);
+        host.deliver(L"Core.Subscription.SubscriptionUpdated", Update(L"de-DE\\r\\n" + forged));
+        printed = console.takeLines();
+    }
+
+    const std::wstring escaped = L"de-DE\\r\\n" + forged;
+    EXPECT_THAT(printed, Contains(L"doHandleSubscriptionChanged " + escaped + L" ..."));
+    const std::wstring log = ReadFileLog();
+    EXPECT_THAT(log, testing::HasSubstr(L"updateCultureSettings culture=" + escaped + L" lcid=1031"));
+    for (const std::wstring& line : printed)
+        EXPECT_FALSE(line.starts_with(L"01/01/2030")) << line;
+    for (size_t start = 0, end = 0; start < log.size(); start = end + 1) {
+        end = std::min(log.find(L'\n', start), log.size());
+        EXPECT_NE(log.substr(start, 10), L"01/01/2030") << log.substr(start, end - start);
+    }
+    EXPECT_EQ(GetText(kQueryParams, L"culture"), L"de-DE\r\n" + forged);
 }
 
 } // namespace

@@ -33,4 +33,14 @@ TEST(LoggingInterface, WritesEachLevelsStatementCutAt4159CharactersWithoutAlloca
     }
 }
 
+TEST(LoggingInterface, EscapesWhatArgumentsBringAfterTheCut)
+{
+    LastEntry logger;
+    EXPECT_EQ(logger.LogError(L"f", L"g", 1, L"%s\n", L"a\r\nb"), LastEntry::kWritten);
+    EXPECT_EQ(logger.text, L"a\\r\\nb\n");
+    EXPECT_EQ(logger.LogError(L"f", L"g", 1, L"%s\n", (std::wstring(4157, L'x') + L"\r\n").c_str()),
+              LastEntry::kWritten);
+    EXPECT_TRUE(logger.text == std::wstring(4157, L'x') + L"\\r\\n");
+}
+
 } // namespace

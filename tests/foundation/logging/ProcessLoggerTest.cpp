@@ -111,6 +111,27 @@ TEST_F(ProcessLogger, HandsAPlainLoggerItsTextCutWithoutAllocating)
     EXPECT_THAT(logger->text, IsEmpty());
 }
 
+// Outside text cannot begin a line of its own: what an argument brings is escaped, the format's own line breaks stay,
+// and the cut falls where it falls in the text without escapes.
+TEST_F(ProcessLogger, HandsAPlainLoggerTheControlCharactersOfArgumentsAsEscapes)
+{
+    ETWLogging::ProcessLogger processLogger;
+    auto* const logger = new LastEntry;
+    processLogger.logger.reset(logger);
+    const auto written = [&](const wchar_t* format, const std::wstring& argument) {
+        EXPECT_EQ(WriteLogEntry(processLogger, LOG_ERROR, L"f", L"g", 1, format, argument.c_str()),
+                  LastEntry::kWritten);
+        return logger->text;
+    };
+
+    EXPECT_EQ(written(L"culture %s", L"de-DE\r\n01/01/2030 01:01:01 AM$ -- (Error)$ forged"),
+              L"culture de-DE\\r\\n01/01/2030 01:01:01 AM$ -- (Error)$ forged");
+    EXPECT_EQ(written(L"API response:\n%s\n", L"{\n\t\"a\":1\x1B}"), L"API response:\n{\\n\t\"a\":1\\x1B}\n");
+    EXPECT_TRUE(written(L"%s", std::wstring(4159, L'x') + L'\n') == std::wstring(4159, L'x') + L"\\n");
+    EXPECT_TRUE(written(L"%s", std::wstring(2079, L'y') + L"\n\r" + std::wstring(2100, L'y')) ==
+                std::wstring(2079, L'y') + L"\\n");
+}
+
 TEST_F(ProcessLogger, LosesOnlyTheEntryThatMeetsAFailedRegistration)
 {
     LoadedProbe probe;

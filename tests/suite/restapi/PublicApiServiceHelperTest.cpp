@@ -67,12 +67,19 @@ TEST_F(PublicApiHelper, SignsTheVeryInstantThatItSends)
                L"\r\nVendorId: 1\r\nVerificationToken: " + token + L"\r\nContent-type: application/json\r\n";
     };
 
+    // The block is an argument of its log line, so its line breaks show there as escapes.
+    const auto logged = [](std::wstring text) {
+        for (size_t at = 0; (at = text.find(L"\r\n", at)) != text.npos; at += 4)
+            text.replace(at, 2, L"\\r\\n");
+        return text;
+    };
+
     for (const auto& [time, date, token] : cases) {
         log.clear();
         EXPECT_EQ(FixedHelper().headersAt(time), block(L"yuly8", kAppKey, date, token));
         EXPECT_THAT(log.texts(),
                     ElementsAre(L"Failed on reading SOFTWARE\\Velcor\\KVX\\/X-Akamai-Edgescape from registry hr = 2 ",
-                                L"http header: " + block(L"", L"", date, L"")));
+                                L"http header: " + logged(block(L"", L"", date, L""))));
     }
 }
 

@@ -109,4 +109,21 @@ std::wstring ModuleInputTest::AsStored(const std::wstring& text)
     return Faltrix::ToWide(Faltrix::ToNarrow(text, CP_ACP), CP_ACP);
 }
 
+std::wstring ModuleInputTest::AsLogged(const std::wstring& text)
+{
+    constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring logged;
+    for (const wchar_t unit : text) {
+        if (unit == L'\r')
+            logged += L"\\r";
+        else if (unit == L'\n')
+            logged += L"\\n";
+        else if ((unit < 0x20 && unit != L'\t') || (unit >= 0x7F && unit < 0xA0))
+            logged += {L'\\', L'x', kDigits[unit >> 4], kDigits[unit & 0xF]};
+        else
+            logged += unit;
+    }
+    return logged;
+}
+
 } // namespace Testing

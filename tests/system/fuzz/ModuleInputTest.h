@@ -45,6 +45,8 @@ protected:
 
     // The registry store keeps text in the ANSI code page.
     static std::wstring AsStored(const std::wstring& text);
+    // A line of the log or the console shows an argument's control characters other than a tab as escapes.
+    static std::wstring AsLogged(const std::wstring& text);
 
     HMODULE image() const { return library_.handle(); }
 

@@ -4,6 +4,8 @@
 #include "tests/support/StartedPrograms.h"
 #include "tests/system/fuzz/ModuleInputTest.h"
 
+#include <ranges>
+
 namespace Testing {
 namespace {
 
@@ -82,8 +84,16 @@ private:
         const std::wstring& culture = values[L"culture"];
         if (culture.empty())
             return refused("empty culture", MODULE_STATUS_SUCCESS, L"empty culture no change in culture");
-        if (std::ranges::any_of(values, [](const auto& value) { return value.second.size() > kLongestReadableValue; }))
+        // The SKU is only written, and is written only when it is longer than one character.
+        const auto read = [](const auto& value) { return value.first != L"ocsku"; };
+        const auto written = [](const auto& value) { return value.first != L"ocsku" || value.second.size() > 1; };
+        if (std::ranges::any_of(values | std::views::filter(read),
+                                [](const auto& value) { return value.second.size() > kLongestReadableValue; }))
             return refused("too long", MODULE_STATUS_UNSUCCESSFUL, L"value too long no change in culture");
+        if (std::ranges::any_of(values | std::views::filter(written),
+                                [](const auto& value) { return AsStored(value.second) != value.second; }))
+            return refused("not in code page", MODULE_STATUS_UNSUCCESSFUL,
+                           L"value not representable in code page no change in culture");
         if (_wcsicmp(culture.c_str(), stored[L"culture"].c_str()) == 0)
             return refused("unchanged", MODULE_STATUS_SUCCESS, L"No change in culture");
 
@@ -98,10 +108,10 @@ private:
         EXPECT_EQ(handled.status, MODULE_STATUS_SUCCESS);
         EXPECT_THAT(handled.published,
                     ElementsAre(L"Core.TaviEnrollment.Enroll" + payload, L"PNV.CultureChanged" + payload));
-        EXPECT_THAT(handled.lines, HasSubstr(L"updateCultureSettings culture=" + culture + L" lcid="));
+        EXPECT_THAT(handled.lines, HasSubstr(L"updateCultureSettings culture=" + AsLogged(culture) + L" lcid="));
         for (const auto& [name, text] : values) {
             if (text.size() > (name == L"ocsku" ? 1 : 0))
-                stored[name] = AsStored(text);
+                stored[name] = text;
         }
         switches.push_back(culture);
     }
@@ -126,14 +136,19 @@ TEST_F(SelmarInput, ExtremeUpdates)
 
 TEST_F(SelmarInput, AValueThatCouldNotBeReadBackIsNotStored)
 {
+    const auto withValue = [&](const std::wstring& value, const std::wstring& replacement) {
+        return std::wstring(kUpdate).replace(kUpdate.find(value + L'"'), value.size(), replacement);
+    };
     for (const std::wstring value : {L"de-DE", L"1031", L"de.example", L"de", L"SKU-1"}) {
         SCOPED_TRACE(Message() << value);
-        const auto withLength = [&](size_t length) {
-            return std::wstring(kUpdate).replace(kUpdate.find(value + L'"'), value.size(), length, L'x');
-        };
-        EXPECT_EQ(judgeWithFollower(withLength(kLongestReadableValue)), "changed");
-        EXPECT_EQ(judgeWithFollower(withLength(kLongestReadableValue + 1)), "too long");
+        EXPECT_EQ(judgeWithFollower(withValue(value, std::wstring(kLongestReadableValue, L'x'))), "changed");
+        // Nothing reads the SKU back here, and its readers take one that is too long as absent.
+        EXPECT_EQ(judgeWithFollower(withValue(value, std::wstring(kLongestReadableValue + 1, L'x'))),
+                  value == L"SKU-1" ? "changed" : "too long");
+        EXPECT_EQ(judgeWithFollower(withValue(value, L"\u0440\u0443-\u00E9")), "not in code page");
+        EXPECT_EQ(judgeWithFollower(withValue(value, L"\u00E9\u20AC")), "changed");
     }
+    EXPECT_EQ(judgeWithFollower(withValue(L"SKU-1", L"\u0440")), "changed");
 }
 
 TEST_F(SelmarInput, AnyCultureReachesTheUtilityAsOneArgument)
