@@ -38,7 +38,8 @@ protected:
 
 TEST_F(TrustedLoading, LoadsTheDllsOfListedSigners)
 {
-    for (const std::wstring& path : {SignedProbe(), Sample(L"former-signer.dll"), Sample(L"stamped.dll")})
+    for (const std::wstring& path :
+         {SignedProbe(), Sample(L"former-signer.dll"), Sample(L"stamped.dll"), Sample(L"cross-signed.dll")})
         EXPECT_EQ(Load(path), ERROR_SUCCESS) << path;
 }
 
@@ -49,7 +50,8 @@ TEST_F(TrustedLoading, RunsNoCodeOfAnyOtherFile)
          {UnsignedProbe(), WithChangedContent(SignedProbe(), folder_ / L"content.dll"),
           WithChangedSignature(SignedProbe(), folder_ / L"signature.dll"), Sample(L"stranger.dll"),
           Sample(L"unlisted-signer.dll"), Sample(L"expired-signer.dll"), Sample(L"stamped-expired.dll"),
-          folder_ / L"empty.dll", folder_ / L"missing.dll", folder_.path()}) {
+          Sample(L"forged-cross-signed.dll"), Sample(L"grafted.dll"), folder_ / L"empty.dll", folder_ / L"missing.dll",
+          folder_.path()}) {
         EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_ACCESS_DENIED) << path;
         EXPECT_EQ(Load(path), ERROR_ACCESS_DENIED) << path;
     }
