@@ -95,38 +95,56 @@ bool MeetsAuthenticodePolicy(PCCERT_CHAIN_CONTEXT chain)
            status.dwError == ERROR_SUCCESS;
 }
 
-bool IsAcceptedSigner(const EmbeddedSignature& signature, DWORD index, const SignerLists& lists,
-                      CountersignatureCheck checkCountersignature)
+SignerRefusal JudgeSigner(const EmbeddedSignature& signature, DWORD index, const SignerLists& lists,
+                          CountersignatureCheck checkCountersignature)
 {
     const std::optional<SignerInfo> signer = signature.Signer(index);
-    if (!signer || IsRefusedSerial((*signer)->SerialNumber, lists))
-        return false;
+    if (!signer)
+        return SignerRefusal::NoSignature;
+    if (IsRefusedSerial((*signer)->SerialNumber, lists))
+        return SignerRefusal::RefusedSerial;
 
     const UniqueCertificate certificate = signature.CertificateOf(**signer);
-    if (!certificate || !IsOfListedOrganisation(certificate.get(), lists))
-        return false;
+    if (!certificate)
+        return SignerRefusal::SignerNotFound;
+    if (!IsOfListedOrganisation(certificate.get(), lists))
+        return SignerRefusal::Organisation;
 
     std::optional<FILETIME> signingTime;
     if (!ReadSigningTime(**signer, signature.Certificates(), signingTime, checkCountersignature))
-        return false;
+        return SignerRefusal::SigningTime;
 
     const UniqueCertChain chain = BuildChainFor(szOID_PKIX_KP_CODE_SIGNING, certificate.get(), signingTime,
                                                 signature.Certificates(), CERT_CHAIN_RETURN_LOWER_QUALITY_CONTEXTS);
-    return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR && ReachesListedRoot(chain.get(), lists) &&
-           MeetsAuthenticodePolicy(chain.get()) && signature.IsSignedBy(index, certificate.get());
+    if (!chain || chain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+        return SignerRefusal::Chain;
+    if (!ReachesListedRoot(chain.get(), lists))
+        return SignerRefusal::Root;
+    if (!MeetsAuthenticodePolicy(chain.get()))
+        return SignerRefusal::Policy;
+    return signature.IsSignedBy(index, certificate.get()) ? SignerRefusal::None : SignerRefusal::Signature;
 }
 
 } // namespace
 
 bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists, CountersignatureCheck checkCountersignature)
 {
+    return JudgeFileSigner(file, lists, checkCountersignature) == SignerRefusal::None;
+}
+
+SignerRefusal JudgeFileSigner(const LibraryFile& file, const SignerLists& lists,
+                              CountersignatureCheck checkCountersignature)
+{
     const EmbeddedSignature signature(file);
     const DWORD count = signature.SignerCount();
+    SignerRefusal furthest = SignerRefusal::NoSignature;
     for (DWORD index = 0; index < count; ++index) {
-        if (IsAcceptedSigner(signature, index, lists, checkCountersignature))
-            return VerifyFileHash(file);
+        const SignerRefusal refusal = JudgeSigner(signature, index, lists, checkCountersignature);
+        if (refusal == SignerRefusal::None)
+            return VerifyFileHash(file) ? SignerRefusal::None : SignerRefusal::FileHash;
+        furthest = std::max(furthest, refusal);
     }
-    return false;
+    return furthest;
 }
 
 bool CheckListFileSigner(const std::wstring& path)

@@ -164,7 +164,9 @@ TEST(FileSigner, RefusesASerialByItsNumberHoweverItIsWritten)
     SignerLists lists = BuiltInSignerLists();
     for (const auto& [serial, accepted] : cases) {
         lists.refusedSerials = {serial};
-        EXPECT_EQ(MatchFileSigner(Held(Sample(L"high-serial.dll")), lists), accepted) << serial;
+        EXPECT_EQ(JudgeFileSigner(Held(Sample(L"high-serial.dll")), lists),
+                  accepted ? SignerRefusal::None : SignerRefusal::RefusedSerial)
+            << serial;
     }
 }
 
