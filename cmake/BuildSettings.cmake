@@ -22,13 +22,18 @@ set(PUBLIC_API_AUTHORIZATION "yuly8" CACHE STRING "Authorization header value of
 
 set(SIGNERS_DIR "${PROJECT_BINARY_DIR}/signers")
 
-# Stops the configuration unless the setting has entries and every one of them matches the pattern.
+# The SHA-1 thumbprint of no bytes at all, which is what a command gives that found no certificate to hash.
+set(EMPTY_INPUT_THUMBPRINT da39a3ee5e6b4b0d3255bfef95601890afd80709)
+
+# require_setting(<name> <pattern> <what> [<refused value>...]): stops the configuration unless the setting has entries
+# and every one of them matches the pattern and is none of the refused values, in any letter case.
 function(require_setting name pattern what)
     if("${${name}}" STREQUAL "")
         message(FATAL_ERROR "${name} is empty; it must hold ${what}.")
     endif()
     foreach(entry IN LISTS ${name})
-        if(NOT entry MATCHES "^${pattern}$")
+        string(TOLOWER "${entry}" lowered)
+        if(NOT entry MATCHES "^${pattern}$" OR lowered IN_LIST ARGN)
             message(FATAL_ERROR "${name} must hold ${what}, but holds \"${entry}\".")
         endif()
     endforeach()
@@ -73,8 +78,10 @@ block()
         require_setting(${key} "${guid}" "a GUID in braces")
     endforeach()
     require_setting(SIGNER_ORGANISATIONS "[^\"\\\\ ][^\"\\\\]*" "the names of the accepted signers")
-    require_setting(SIGNER_ROOT_THUMBPRINTS "${thumbprint}" "thumbprints of 40 hexadecimal digits")
-    require_setting(LIST_SIGNER_THUMBPRINT "${thumbprint}" "a thumbprint of 40 hexadecimal digits")
+    require_setting(SIGNER_ROOT_THUMBPRINTS "${thumbprint}" "thumbprints of 40 hexadecimal digits"
+                    ${EMPTY_INPUT_THUMBPRINT})
+    require_setting(LIST_SIGNER_THUMBPRINT "${thumbprint}" "a thumbprint of 40 hexadecimal digits"
+                    ${EMPTY_INPUT_THUMBPRINT})
     if(NOT "${SIGNER_REFUSED_SERIALS}" STREQUAL "")
         require_setting(SIGNER_REFUSED_SERIALS "(${hex}${hex})+" "hexadecimal serial numbers, two digits a byte")
     endif()

@@ -1,6 +1,7 @@
 #include "foundation/trust/EmbeddedSignature.h"
 
 #include "foundation/trust/CryptBytes.h"
+#include "foundation/trust/MessageDigest.h"
 
 #include <mssip.h>
 
@@ -26,6 +27,32 @@ std::vector<BYTE> SignedMessageOf(const LibraryFile& file)
     DWORD encoding = 0;
     return ReadCryptBytes(
         [&](BYTE* buffer, DWORD* size) { return reader.pfGet(&subject, &encoding, 0, size, buffer); });
+}
+
+// What a signer's message digest covers: the value of the signed content, without the tag and length that begin its
+// encoding. Empty when the content is not one whole encoding.
+std::vector<BYTE> ContentValueOf(HCRYPTMSG message)
+{
+    std::vector<BYTE> content = ReadCryptBytes(
+        [&](BYTE* buffer, DWORD* size) { return CryptMsgGetParam(message, CMSG_CONTENT_PARAM, 0, buffer, size); });
+    if (content.size() < 2)
+        return {};
+
+    size_t header = 2;
+    size_t length = content[1];
+    if (length & 0x80) {
+        const size_t count = length & 0x7F;
+        if (count == 0 || count > sizeof(DWORD) || content.size() < header + count)
+            return {};
+        length = 0;
+        for (size_t index = 0; index < count; ++index)
+            length = length << 8 | content[header + index];
+        header += count;
+    }
+    if (content.size() - header != length)
+        return {};
+    content.erase(content.begin(), content.begin() + static_cast<ptrdiff_t>(header));
+    return content;
 }
 
 } // namespace
@@ -110,14 +137,10 @@ UniqueCertificate EmbeddedSignature::CertificateOf(const CMSG_SIGNER_INFO& signe
     return CertificateIn(store_.get(), signer);
 }
 
-bool EmbeddedSignature::IsSignedBy(DWORD index, PCCERT_CONTEXT certificate) const noexcept
+bool EmbeddedSignature::IsSignedBy(DWORD index, PCCERT_CONTEXT certificate) const
 {
-    CMSG_CTRL_VERIFY_SIGNATURE_EX_PARA request{};
-    request.cbSize = sizeof(request);
-    request.dwSignerIndex = index;
-    request.dwSignerType = CMSG_VERIFY_SIGNER_CERT;
-    request.pvSigner = const_cast<CERT_CONTEXT*>(certificate);
-    return CryptMsgControl(message_.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE_EX, &request);
+    const std::optional<SignerInfo> signer = Signer(index);
+    return signer && IsSignedOver(message_.get(), index, **signer, certificate, ContentValueOf(message_.get()));
 }
 
 } // namespace Faltrix

@@ -58,8 +58,9 @@ public:
     // The certificate that the signer names; empty when the signature does not carry it.
     UniqueCertificate CertificateOf(const CMSG_SIGNER_INFO& signer) const noexcept;
 
-    // Whether that signer's signature was made with the certificate's key. Naming a certificate takes no key.
-    bool IsSignedBy(DWORD index, PCCERT_CONTEXT certificate) const noexcept;
+    // Whether that signer's signature was made with the certificate's key, over the digest of this signature's own
+    // content. Naming a certificate takes no key, and a signer taken from another signature signed other content.
+    bool IsSignedBy(DWORD index, PCCERT_CONTEXT certificate) const;
 
     HCERTSTORE Certificates() const noexcept { return store_.get(); }
 

@@ -28,6 +28,21 @@ std::wstring SerialText(const CRYPT_INTEGER_BLOB& serial)
     return text;
 }
 
+std::wstring_view WithoutLeadingZeros(std::wstring_view digits)
+{
+    return digits.substr(std::min(digits.find_first_not_of(L'0'), digits.size()));
+}
+
+// Serial numbers are compared as numbers. The encoding puts a zero byte before one whose first byte is 0x80 or more,
+// to keep it positive, and a listing of the certificate may show it either way.
+bool IsRefusedSerial(const CRYPT_INTEGER_BLOB& serial, const SignerLists& lists)
+{
+    const std::wstring text = SerialText(serial);
+    return std::ranges::any_of(lists.refusedSerials, [&](const std::wstring& entry) {
+        return EqualsIgnoreCase(WithoutLeadingZeros(entry), WithoutLeadingZeros(text));
+    });
+}
+
 std::wstring DisplayNameOf(PCCERT_CONTEXT certificate)
 {
     const auto read = [&](wchar_t* buffer, DWORD room) {
@@ -47,17 +62,22 @@ bool IsOfListedOrganisation(PCCERT_CONTEXT certificate, const SignerLists& lists
     return !name.empty() && Holds(lists.organisations, name);
 }
 
+// A chain with any trust error vouches for nothing: a certificate in it may carry a signature that no key of its
+// issuer made.
 bool EndsInListedRoot(PCCERT_CHAIN_CONTEXT context, const SignerLists& lists)
 {
+    if (context->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+        return false;
     return std::ranges::any_of(std::span(context->rgpChain, context->cChain), [&](const CERT_SIMPLE_CHAIN* chain) {
-        if (chain->cElement == 0)
+        if (chain->cElement == 0 || chain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
             return false;
         const std::optional<Thumbprint> root = ThumbprintOf(chain->rgpElement[chain->cElement - 1]->pCertContext);
         return root && std::ranges::count(lists.rootThumbprints, root) != 0;
     });
 }
 
-// With cross-certificates the chain that Windows likes best may end in another root than the one we list.
+// With cross-certificates the chain that Windows likes best may end in another root than the one we list, which a
+// sound chain of lower quality may reach.
 bool ReachesListedRoot(PCCERT_CHAIN_CONTEXT best, const SignerLists& lists)
 {
     const auto isListed = [&](PCCERT_CHAIN_CONTEXT context) { return EndsInListedRoot(context, lists); };
@@ -75,38 +95,56 @@ bool MeetsAuthenticodePolicy(PCCERT_CHAIN_CONTEXT chain)
            status.dwError == ERROR_SUCCESS;
 }
 
-bool IsAcceptedSigner(const EmbeddedSignature& signature, DWORD index, const SignerLists& lists,
-                      CountersignatureCheck checkCountersignature)
+SignerRefusal JudgeSigner(const EmbeddedSignature& signature, DWORD index, const SignerLists& lists,
+                          CountersignatureCheck checkCountersignature)
 {
     const std::optional<SignerInfo> signer = signature.Signer(index);
-    if (!signer || Holds(lists.refusedSerials, SerialText((*signer)->SerialNumber)))
-        return false;
+    if (!signer)
+        return SignerRefusal::NoSignature;
+    if (IsRefusedSerial((*signer)->SerialNumber, lists))
+        return SignerRefusal::RefusedSerial;
 
     const UniqueCertificate certificate = signature.CertificateOf(**signer);
-    if (!certificate || !IsOfListedOrganisation(certificate.get(), lists))
-        return false;
+    if (!certificate)
+        return SignerRefusal::SignerNotFound;
+    if (!IsOfListedOrganisation(certificate.get(), lists))
+        return SignerRefusal::Organisation;
 
     std::optional<FILETIME> signingTime;
     if (!ReadSigningTime(**signer, signature.Certificates(), signingTime, checkCountersignature))
-        return false;
+        return SignerRefusal::SigningTime;
 
     const UniqueCertChain chain = BuildChainFor(szOID_PKIX_KP_CODE_SIGNING, certificate.get(), signingTime,
                                                 signature.Certificates(), CERT_CHAIN_RETURN_LOWER_QUALITY_CONTEXTS);
-    return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR && ReachesListedRoot(chain.get(), lists) &&
-           MeetsAuthenticodePolicy(chain.get()) && signature.IsSignedBy(index, certificate.get());
+    if (!chain || chain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+        return SignerRefusal::Chain;
+    if (!ReachesListedRoot(chain.get(), lists))
+        return SignerRefusal::Root;
+    if (!MeetsAuthenticodePolicy(chain.get()))
+        return SignerRefusal::Policy;
+    return signature.IsSignedBy(index, certificate.get()) ? SignerRefusal::None : SignerRefusal::Signature;
 }
 
 } // namespace
 
 bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists, CountersignatureCheck checkCountersignature)
 {
+    return JudgeFileSigner(file, lists, checkCountersignature) == SignerRefusal::None;
+}
+
+SignerRefusal JudgeFileSigner(const LibraryFile& file, const SignerLists& lists,
+                              CountersignatureCheck checkCountersignature)
+{
     const EmbeddedSignature signature(file);
     const DWORD count = signature.SignerCount();
+    SignerRefusal furthest = SignerRefusal::NoSignature;
     for (DWORD index = 0; index < count; ++index) {
-        if (IsAcceptedSigner(signature, index, lists, checkCountersignature))
-            return VerifyFileHash(file);
+        const SignerRefusal refusal = JudgeSigner(signature, index, lists, checkCountersignature);
+        if (refusal == SignerRefusal::None)
+            return VerifyFileHash(file) ? SignerRefusal::None : SignerRefusal::FileHash;
+        furthest = std::max(furthest, refusal);
     }
-    return false;
+    return furthest;
 }
 
 bool CheckListFileSigner(const std::wstring& path)

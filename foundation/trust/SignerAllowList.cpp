@@ -7,30 +7,45 @@
 namespace Faltrix {
 namespace {
 
+SignerRefusal UnlessLockedOut(const TrustedSignerList& listFile, SignerRefusal refusal)
+{
+    return listFile.WasLockedOut() ? SignerRefusal::ListLocked : refusal;
+}
+
 // Another thread's failed reload can take the lists away at any moment, hence the tests for null after a good load.
-bool MatchListsInForce(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile)
+SignerRefusal JudgeByListsInForce(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile)
 {
     if (const auto cached = listFile.Lists()) {
-        if (MatchFileSigner(file, *cached))
-            return true;
-        const auto reloaded = IsNewListAnnounced() && listFile.Reload() ? listFile.Lists() : nullptr;
-        return reloaded && MatchFileSigner(file, *reloaded);
+        const SignerRefusal refusal = JudgeFileSigner(file, *cached);
+        if (refusal == SignerRefusal::None || !IsNewListAnnounced())
+            return refusal;
+        if (!listFile.Reload())
+            return UnlessLockedOut(listFile, refusal);
+        const auto reloaded = listFile.Lists();
+        return reloaded ? JudgeFileSigner(file, *reloaded) : refusal;
     }
 
-    if (MatchFileSigner(file, builtIn))
-        return true;
-    const auto loaded = listFile.EnsureLoaded() ? listFile.Lists() : nullptr;
-    return loaded && builtIn.version < loaded->version && MatchFileSigner(file, *loaded);
+    const SignerRefusal refusal = JudgeFileSigner(file, builtIn);
+    if (refusal == SignerRefusal::None)
+        return refusal;
+    if (!listFile.EnsureLoaded())
+        return UnlessLockedOut(listFile, refusal);
+    const auto loaded = listFile.Lists();
+    return loaded && builtIn.version < loaded->version ? JudgeFileSigner(file, *loaded) : refusal;
 }
 
 } // namespace
 
-bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile)
+bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile,
+                          SignerRefusal* why)
 {
-    if (MatchListsInForce(file, builtIn, listFile))
-        return true;
-    return EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") && ExtractListFromCabinet(file.Path(), listFile) &&
-           MatchListsInForce(file, builtIn, listFile);
+    SignerRefusal refusal = JudgeByListsInForce(file, builtIn, listFile);
+    if (refusal != SignerRefusal::None && EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") &&
+        ExtractListFromCabinet(file.Path(), listFile))
+        refusal = JudgeByListsInForce(file, builtIn, listFile);
+    if (why)
+        *why = refusal;
+    return refusal == SignerRefusal::None;
 }
 
 } // namespace Faltrix

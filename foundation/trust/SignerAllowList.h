@@ -10,7 +10,8 @@
 namespace Faltrix {
 
 // The list file is read only when the lists at hand refuse. A refused cabinet may bring a newer list file, which is
-// then installed and gets the last word.
-bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile);
+// then installed and gets the last word. `why`, when given, learns the test of the lists that had the last word.
+bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, TrustedSignerList& listFile,
+                          SignerRefusal* why = nullptr);
 
 } // namespace Faltrix

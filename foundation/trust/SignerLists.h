@@ -19,7 +19,7 @@ struct SignerLists {
     std::vector<std::wstring> organisations;
     // An entry that could not be read stays in the list, where it matches no root.
     std::vector<std::optional<Thumbprint>> rootThumbprints;
-    // Hexadecimal, most significant byte first.
+    // Hexadecimal, most significant byte first. Leading zeros do not count.
     std::vector<std::wstring> refusedSerials;
 };
 

@@ -3,11 +3,9 @@
 #include "foundation/trust/CertificateChain.h"
 #include "foundation/trust/CryptBytes.h"
 #include "foundation/trust/EmbeddedSignature.h"
-
-#include <bcrypt.h>
+#include "foundation/trust/MessageDigest.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,69 +25,8 @@ constexpr WORD kFirstYearOf1900s = 70;
 // TSTInfo ::= SEQUENCE { version, policy, messageImprint SEQUENCE { hashAlgorithm, hashedMessage }, ... }
 constexpr DWORD kImprintField = 2;
 constexpr BYTE kOctetStringTag = 0x04;
-constexpr DWORD kLongestDigest = 64;
-
-struct DigestAlgorithm {
-    std::string_view oid;
-    const wchar_t* name;
-};
-constexpr DigestAlgorithm kDigestAlgorithms[] = {
-    {szOID_OIWSEC_sha1, BCRYPT_SHA1_ALGORITHM},
-    {szOID_NIST_sha256, BCRYPT_SHA256_ALGORITHM},
-    {szOID_NIST_sha384, BCRYPT_SHA384_ALGORITHM},
-    {szOID_NIST_sha512, BCRYPT_SHA512_ALGORITHM},
-};
 
 using Bytes = std::vector<BYTE>;
-
-std::span<const BYTE> View(const CRYPT_DATA_BLOB& blob)
-{
-    return {blob.pbData, blob.cbData};
-}
-
-const CRYPT_ATTRIBUTE* FindAttribute(const CRYPT_ATTRIBUTES& attributes, std::initializer_list<std::string_view> kinds)
-{
-    for (const CRYPT_ATTRIBUTE& attribute : std::span(attributes.rgAttr, attributes.cAttr)) {
-        if (attribute.pszObjId && std::ranges::count(kinds, std::string_view(attribute.pszObjId)))
-            return &attribute;
-    }
-    return nullptr;
-}
-
-// The decoded structure lives in the buffer; empty when the data does not decode.
-// Moved, never copied: a copy's pointers would still lead into this buffer.
-Bytes Decode(const char* structType, std::span<const BYTE> encoded)
-{
-    return ReadCryptBytes([&](BYTE* buffer, DWORD* size) {
-        return CryptDecodeObject(kSignatureEncoding, structType, encoded.data(), static_cast<DWORD>(encoded.size()), 0,
-                                 buffer, size);
-    });
-}
-
-template <typename Structure>
-const Structure* As(const Bytes& decoded)
-{
-    return decoded.size() >= sizeof(Structure) ? reinterpret_cast<const Structure*>(decoded.data()) : nullptr;
-}
-
-Bytes DigestOf(std::string_view algorithmOid, std::span<const BYTE> data)
-{
-    const auto* algorithm = std::ranges::find(kDigestAlgorithms, algorithmOid, &DigestAlgorithm::oid);
-    Bytes digest(kLongestDigest);
-    DWORD size = static_cast<DWORD>(digest.size());
-    if (algorithm == std::end(kDigestAlgorithms) ||
-        !CryptHashCertificate2(algorithm->name, 0, nullptr, data.data(), static_cast<DWORD>(data.size()), digest.data(),
-                               &size))
-        return {};
-    digest.resize(size);
-    return digest;
-}
-
-bool IsDigestOf(std::string_view algorithmOid, std::span<const BYTE> data, std::span<const BYTE> expected)
-{
-    const Bytes digest = DigestOf(algorithmOid, data);
-    return !digest.empty() && std::ranges::equal(digest, expected);
-}
 
 std::optional<FILETIME> TimeFromDigits(std::string_view digits)
 {
@@ -111,9 +48,27 @@ std::optional<FILETIME> TimeFromDigits(std::string_view digits)
     return SystemTimeToFileTime(&parts, &time) ? std::optional(time) : std::nullopt;
 }
 
-// A stamper is believed only with a certificate that was good for stamping times when it stamped this one.
+// A chain takes a certificate that names no usage at all as good for every usage, stamping times among them.
+bool NamesTimeStamping(PCCERT_CONTEXT certificate)
+{
+    const CERT_INFO& info = *certificate->pCertInfo;
+    const CERT_EXTENSION* extension = CertFindExtension(szOID_ENHANCED_KEY_USAGE, info.cExtension, info.rgExtension);
+    if (!extension)
+        return false;
+    const Bytes decoded = DecodeCryptObject(X509_ENHANCED_KEY_USAGE, BytesOf(extension->Value));
+    const auto* usages = DecodedAs<CERT_ENHKEY_USAGE>(decoded);
+    return usages && std::ranges::any_of(std::span(usages->rgpszUsageIdentifier, usages->cUsageIdentifier),
+                                         [](const char* usage) {
+                                             return usage && std::string_view(usage) == szOID_PKIX_KP_TIMESTAMP_SIGNING;
+                                         });
+}
+
+// A stamper is believed only with a certificate that names stamping times among its usages, and was good for that
+// when it stamped this one.
 bool IsTimeStamper(PCCERT_CONTEXT certificate, FILETIME stampedAt, HCERTSTORE certificates)
 {
+    if (!NamesTimeStamping(certificate))
+        return false;
     const UniqueCertChain chain =
         BuildChainFor(szOID_PKIX_KP_TIMESTAMP_SIGNING, certificate, stampedAt, certificates, 0);
     return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
@@ -127,51 +82,32 @@ Bytes ContentOf(HCRYPTMSG message)
     // A token's content is its TSTInfo, a SEQUENCE. Wine hands it back inside the OCTET STRING that carried it.
     if (content.empty() || content.front() != kOctetStringTag)
         return content;
-    const Bytes unwrapped = Decode(X509_OCTET_STRING, content);
-    const auto* inner = As<CRYPT_DATA_BLOB>(unwrapped);
+    const Bytes unwrapped = DecodeCryptObject(X509_OCTET_STRING, content);
+    const auto* inner = DecodedAs<CRYPT_DATA_BLOB>(unwrapped);
     return inner ? Bytes(inner->pbData, inner->pbData + inner->cbData) : Bytes();
-}
-
-// The token's signer signed its authenticated attributes, and among them the digest of the token's content.
-bool IsSignedToken(HCRYPTMSG token, std::span<const BYTE> content, const CMSG_SIGNER_INFO& stamper,
-                   PCCERT_CONTEXT certificate)
-{
-    CMSG_CTRL_VERIFY_SIGNATURE_EX_PARA request{};
-    request.cbSize = sizeof(request);
-    request.dwSignerIndex = 0;
-    request.dwSignerType = CMSG_VERIFY_SIGNER_CERT;
-    request.pvSigner = const_cast<CERT_CONTEXT*>(certificate);
-    const CRYPT_ATTRIBUTE* digest = FindAttribute(stamper.AuthAttrs, {szOID_RSA_messageDigest});
-    if (!CryptMsgControl(token, 0, CMSG_CTRL_VERIFY_SIGNATURE_EX, &request) || !digest || digest->cValue != 1)
-        return false;
-
-    const Bytes stated = Decode(X509_OCTET_STRING, View(digest->rgValue[0]));
-    const auto* statedDigest = As<CRYPT_DATA_BLOB>(stated);
-    return statedDigest && stamper.HashAlgorithm.pszObjId &&
-           IsDigestOf(stamper.HashAlgorithm.pszObjId, content, View(*statedDigest));
 }
 
 // The token vouches for the signature whose digest its message imprint holds.
 bool StampsSignature(std::span<const BYTE> content, const CMSG_SIGNER_INFO& signer)
 {
-    const Bytes fields = Decode(X509_SEQUENCE_OF_ANY, content);
-    const auto* tstInfo = As<CRYPT_SEQUENCE_OF_ANY>(fields);
+    const Bytes fields = DecodeCryptObject(X509_SEQUENCE_OF_ANY, content);
+    const auto* tstInfo = DecodedAs<CRYPT_SEQUENCE_OF_ANY>(fields);
     if (!tstInfo || tstInfo->cValue <= kImprintField)
         return false;
-    const Bytes imprintFields = Decode(X509_SEQUENCE_OF_ANY, View(tstInfo->rgValue[kImprintField]));
-    const auto* imprint = As<CRYPT_SEQUENCE_OF_ANY>(imprintFields);
+    const Bytes imprintFields = DecodeCryptObject(X509_SEQUENCE_OF_ANY, BytesOf(tstInfo->rgValue[kImprintField]));
+    const auto* imprint = DecodedAs<CRYPT_SEQUENCE_OF_ANY>(imprintFields);
     if (!imprint || imprint->cValue != 2)
         return false;
-    const Bytes algorithmFields = Decode(X509_SEQUENCE_OF_ANY, View(imprint->rgValue[0]));
-    const auto* algorithm = As<CRYPT_SEQUENCE_OF_ANY>(algorithmFields);
+    const Bytes algorithmFields = DecodeCryptObject(X509_SEQUENCE_OF_ANY, BytesOf(imprint->rgValue[0]));
+    const auto* algorithm = DecodedAs<CRYPT_SEQUENCE_OF_ANY>(algorithmFields);
     if (!algorithm || algorithm->cValue == 0)
         return false;
 
-    const Bytes algorithmOid = Decode(X509_OBJECT_IDENTIFIER, View(algorithm->rgValue[0]));
-    const Bytes hashed = Decode(X509_OCTET_STRING, View(imprint->rgValue[1]));
-    const auto* oid = As<LPSTR>(algorithmOid);
-    const auto* hashedMessage = As<CRYPT_DATA_BLOB>(hashed);
-    return oid && *oid && hashedMessage && IsDigestOf(*oid, View(signer.EncryptedHash), View(*hashedMessage));
+    const Bytes algorithmOid = DecodeCryptObject(X509_OBJECT_IDENTIFIER, BytesOf(algorithm->rgValue[0]));
+    const Bytes hashed = DecodeCryptObject(X509_OCTET_STRING, BytesOf(imprint->rgValue[1]));
+    const auto* oid = DecodedAs<LPSTR>(algorithmOid);
+    const auto* hashedMessage = DecodedAs<CRYPT_DATA_BLOB>(hashed);
+    return oid && *oid && hashedMessage && IsDigestOf(*oid, BytesOf(signer.EncryptedHash), BytesOf(*hashedMessage));
 }
 
 // Reads what the stamper states, and keeps it only when `proves` holds for the stamper's certificate, which is looked
@@ -212,7 +148,8 @@ bool ReadTokenTime(const CMSG_SIGNER_INFO& signer, const CRYPT_ATTR_BLOB& encode
     const UniqueCertStore certificates(CertOpenStore(CERT_STORE_PROV_MSG, kSignatureEncoding, 0, 0, token.get()));
     const Bytes content = ContentOf(token.get());
     const auto proves = [&](PCCERT_CONTEXT certificate) {
-        return IsSignedToken(token.get(), content, **stamper, certificate) && StampsSignature(content, signer);
+        // The token's signer signed the digest of the token's content, which vouches for the file's signature.
+        return IsSignedOver(token.get(), 0, **stamper, certificate, content) && StampsSignature(content, signer);
     };
     return TakeProvedTime(stamper, certificates.get(), proves, time);
 }

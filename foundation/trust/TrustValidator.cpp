@@ -36,7 +36,7 @@ TrustValidator::TrustValidator()
         agent_ = static_cast<QslValidationControl*>(agent);
 }
 
-bool TrustValidator::AgentAccepts(const wchar_t* path) const
+bool TrustValidator::AgentAccepts(const wchar_t* path, std::optional<Verdict>* answer) const
 {
     if (!agent_)
         return false;
@@ -44,6 +44,8 @@ bool TrustValidator::AgentAccepts(const wchar_t* path) const
     const Scheme& scheme = platformVersion_ > kLastOldSchemeVersion ? kNewScheme : kOldScheme;
     Verdict verdict{};
     agent_->Validate(path, scheme.requestFlags, &verdict);
+    if (answer)
+        *answer = verdict;
     return (verdict.status & kStatusValidated) && (verdict.findings & scheme.acceptedFinding);
 }
 

@@ -4,6 +4,8 @@
 
 #include "foundation/trust/ValidationAgent.h"
 
+#include <optional>
+
 namespace Faltrix {
 
 class TrustValidator {
@@ -11,8 +13,8 @@ public:
     // Loads the agent when the machine has one.
     TrustValidator();
 
-    // An agent that is absent refuses.
-    bool AgentAccepts(const wchar_t* path) const;
+    // An agent that is absent refuses. `answer`, when given, receives the agent's verdict, and stays empty without one.
+    bool AgentAccepts(const wchar_t* path, std::optional<ValidationAgent::Verdict>* answer = nullptr) const;
 
 private:
     DWORD platformVersion_ = 0;

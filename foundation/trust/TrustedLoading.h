@@ -1,5 +1,6 @@
 // The gate in front of every DLL of the suite that is loaded into the process. Any thread may call it, but not under
-// the loader lock. Nothing here throws: a file that cannot be checked for lack of memory is refused.
+// the loader lock. Nothing here throws: a file that cannot be checked for lack of memory is refused. Every other
+// refusal logs one error line that names the file and the test that refused it.
 #pragma once
 
 #include "foundation/win/Handles.h"

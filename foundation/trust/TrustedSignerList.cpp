@@ -152,6 +152,7 @@ bool TrustedSignerList::Load()
 {
     if (lists_)
         return true;
+    lockedOut_ = false;
     if (!FileExists(path_.c_str()))
         return false;
 
@@ -160,6 +161,7 @@ bool TrustedSignerList::Load()
     const WholeFileLock fileLock(path_, WholeFileLock::Shared);
     if (fileLock.Refused()) {
         LogLockedOut(L"TrustedSignerList::Load", path_, L"it is not used");
+        lockedOut_ = true;
         return false;
     }
     // The lock keeps writers out but lets another file be renamed into this one's place, so the file is also held, from

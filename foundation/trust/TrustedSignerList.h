@@ -8,6 +8,7 @@
 #include "foundation/trust/FileSigner.h"
 #include "foundation/win/Locks.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     // Null while nothing is loaded. The lists stay as they are for their holder, whatever other threads load meanwhile.
     std::shared_ptr<const SignerLists> Lists() const noexcept;
 
+    // Whether the last load gave up because another process kept the file locked; to tell why a file was refused.
+    bool WasLockedOut() const noexcept { return lockedOut_; }
+
     const std::wstring& Path() const noexcept { return path_; }
     SignatureCheck SignatureCheckInUse() const noexcept { return checkSignature_; }
 
@@ -48,6 +52,7 @@ private:
     const SignatureCheck checkSignature_;
     mutable SlimLock lock_;
     std::shared_ptr<const SignerLists> lists_;
+    std::atomic<bool> lockedOut_ = false;
 };
 
 // Whether some process has installed a list file, so that a cached one may be out of date.

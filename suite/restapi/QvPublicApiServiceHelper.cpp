@@ -171,6 +171,7 @@ try {
         GetHostIdentity();
 
     std::wstring token;
+    const Faltrix::ScopeExit wipe([&] { Faltrix::Wipe(token); });
     if (!ReadClock() || !ComputeVerificationToken(token, verb, requestTime_))
         return false;
 

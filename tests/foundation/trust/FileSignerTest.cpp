@@ -1,6 +1,7 @@
 #include "foundation/trust/FileSigner.h"
 
 #include "foundation/text/Convert.h"
+#include "foundation/trust/FileTrust.h"
 #include "foundation/trust/SigningTime.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
@@ -151,6 +152,46 @@ TEST(FileSigner, RefusesOnlyTheListedSerial)
     EXPECT_TRUE(MatchFileSigner(Held(Sample(L"former-signer.dll")), lists));
 }
 
+// This certificate's serial number begins with the byte 8F, so its encoding has a 00 before it, which a listing of
+// the certificate leaves out.
+TEST(FileSigner, RefusesASerialByItsNumberHoweverItIsWritten)
+{
+    const std::pair<std::wstring, bool> cases[] = {
+        {L"8F5A3C7E21D4B6099E0F1A2B3C4D5E6F", false},     {L"008f5a3c7e21d4b6099e0f1a2b3c4d5e6f", false},
+        {L"00008F5A3C7E21D4B6099E0F1A2B3C4D5E6F", false}, {L"8F5A3C7E21D4B6099E0F1A2B3C4D5E6F00", true},
+        {L"5A3C7E21D4B6099E0F1A2B3C4D5E6F", true},        {L"00", true},
+    };
+    SignerLists lists = BuiltInSignerLists();
+    for (const auto& [serial, accepted] : cases) {
+        lists.refusedSerials = {serial};
+        EXPECT_EQ(JudgeFileSigner(Held(Sample(L"high-serial.dll")), lists),
+                  accepted ? SignerRefusal::None : SignerRefusal::RefusedSerial)
+            << serial;
+    }
+}
+
+// Another root that the machine trusts leads to ours only through a certificate that our root signed.
+TEST(FileSigner, FollowsACrossCertificateOnlyWhenTheListedRootSignedIt)
+{
+    const std::pair<std::wstring, bool> cases[] = {
+        {Sample(L"unlisted-signer.dll"), false},
+        {Sample(L"cross-signed.dll"), true},
+        {Sample(L"forged-cross-signed.dll"), false},
+    };
+    for (const auto& [file, accepted] : cases)
+        EXPECT_EQ(MatchFileSigner(Held(file), BuiltInSignerLists()), accepted) << file;
+}
+
+// The image hash matches the signature's content, and the signer's signature over its attributes holds; only its
+// message digest, which is that of another file's content, gives it away.
+TEST(FileSigner, RefusesASignerThatSignedOtherContent)
+{
+    const LibraryFile grafted = Held(Sample(L"grafted.dll"));
+    ASSERT_TRUE(VerifyFileHash(grafted));
+    EXPECT_FALSE(MatchFileSigner(grafted, BuiltInSignerLists()));
+    EXPECT_TRUE(MatchFileSigner(Held(SignedProbe()), BuiltInSignerLists()));
+}
+
 TEST(FileSigner, JudgesTheCertificateAtTheTimeOfAStampThatProvesItself)
 {
     const TempFolder folder;
@@ -207,10 +248,12 @@ TEST(SigningTime, TrustsACountersignatureOnlyWhenItsSignatureAndItsSignerHold)
 {
     const UniqueCertificate stamper = SignerCertificateContext(L"time-stamper");
     const UniqueCertificate codeSigner = SignerCertificateContext(L"signer");
+    const UniqueCertificate anyUse = SignerCertificateContext(L"any-use-stamper");
     const UniqueCertStore certificates(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
-    ASSERT_TRUE(stamper && codeSigner && certificates);
-    ASSERT_TRUE(CertAddCertificateContextToStore(certificates.get(), stamper.get(), CERT_STORE_ADD_NEW, nullptr));
-    ASSERT_TRUE(CertAddCertificateContextToStore(certificates.get(), codeSigner.get(), CERT_STORE_ADD_NEW, nullptr));
+    ASSERT_TRUE(stamper && codeSigner && anyUse && certificates);
+    for (const UniqueCertificate* certificate : {&stamper, &codeSigner, &anyUse})
+        ASSERT_TRUE(
+            CertAddCertificateContextToStore(certificates.get(), certificate->get(), CERT_STORE_ADD_NEW, nullptr));
 
     const CountersignatureCheck holds = [](const CMSG_SIGNER_INFO&, const CRYPT_ATTR_BLOB&, PCCERT_CONTEXT) {
         return true;
@@ -225,6 +268,7 @@ TEST(SigningTime, TrustsACountersignatureOnlyWhenItsSignatureAndItsSignerHold)
     EXPECT_EQ(timeFrom(stamper.get(), holds), "1623760496");
     EXPECT_EQ(timeFrom(stamper.get(), fails), "none");
     EXPECT_EQ(timeFrom(codeSigner.get(), holds), "none") << "a certificate that may not stamp times";
+    EXPECT_EQ(timeFrom(anyUse.get(), holds), "none") << "a certificate that names no usage";
     EXPECT_EQ(timeFrom(nullptr, holds), "none") << "no certificate";
     // No key made this signature; and where the system's check verifies nothing, it still says no.
     EXPECT_EQ(timeFrom(stamper.get(), VerifyCountersignature), "none");

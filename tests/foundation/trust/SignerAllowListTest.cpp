@@ -56,7 +56,9 @@ TEST_F(SignerAllowList, AListFileLockedElsewhereIsJudgedLikeOneThatCannotBeRead)
         const LogCapture log;
         const auto other = LockedElsewhere(installedPath_, LOCKFILE_EXCLUSIVE_LOCK);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(Accepts(stranger_));
+        SignerRefusal why = SignerRefusal::None;
+        EXPECT_FALSE(CheckSignerAllowList(Held(stranger_), BuiltInSignerLists(), list_, &why));
+        EXPECT_EQ(why, SignerRefusal::ListLocked);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
         EXPECT_TRUE(Accepts(SignedProbe()));
         EXPECT_TRUE(log.mentions(L"stayed locked by another process"));

@@ -9,6 +9,7 @@
 #include "tests/foundation/trust/Samples.h"
 #include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ResourceUsage.h"
 
 namespace {
@@ -38,7 +39,8 @@ protected:
 
 TEST_F(TrustedLoading, LoadsTheDllsOfListedSigners)
 {
-    for (const std::wstring& path : {SignedProbe(), Sample(L"former-signer.dll"), Sample(L"stamped.dll")})
+    for (const std::wstring& path :
+         {SignedProbe(), Sample(L"former-signer.dll"), Sample(L"stamped.dll"), Sample(L"cross-signed.dll")})
         EXPECT_EQ(Load(path), ERROR_SUCCESS) << path;
 }
 
@@ -49,10 +51,45 @@ TEST_F(TrustedLoading, RunsNoCodeOfAnyOtherFile)
          {UnsignedProbe(), WithChangedContent(SignedProbe(), folder_ / L"content.dll"),
           WithChangedSignature(SignedProbe(), folder_ / L"signature.dll"), Sample(L"stranger.dll"),
           Sample(L"unlisted-signer.dll"), Sample(L"expired-signer.dll"), Sample(L"stamped-expired.dll"),
-          folder_ / L"empty.dll", folder_ / L"missing.dll", folder_.path()}) {
+          Sample(L"forged-cross-signed.dll"), Sample(L"grafted.dll"), folder_ / L"empty.dll", folder_ / L"missing.dll",
+          folder_.path()}) {
         EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_ACCESS_DENIED) << path;
         EXPECT_EQ(Load(path), ERROR_ACCESS_DENIED) << path;
     }
+}
+
+// A caller learns no more than ERROR_ACCESS_DENIED, so each refusal logs one line that names the file and the test.
+TEST_F(TrustedLoading, LogsWhichTestRefusedAFile)
+{
+    const std::wstring noSignature = L"it has no signature that can be read";
+    const std::wstring otherContent = L"its signer's key did not sign this signature's content";
+    const std::wstring noListedRoot = L"its signer's chain ends in no root on the signer lists";
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {UnsignedProbe(), noSignature},
+        {WithChangedContent(SignedProbe(), folder_ / L"content.dll"), L"the file has changed since it was signed"},
+        {WithChangedSignature(SignedProbe(), folder_ / L"signature.dll"), otherContent},
+        {Sample(L"grafted.dll"), otherContent},
+        {Sample(L"stranger.dll"), L"its signer's name is not on the signer lists"},
+        {Sample(L"unlisted-signer.dll"), noListedRoot},
+        {Sample(L"forged-cross-signed.dll"), noListedRoot},
+        {Sample(L"expired-signer.dll"), L"its signer's certificate chain is not trusted for code signing"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const LogCapture log;
+        EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_ACCESS_DENIED) << path;
+        EXPECT_THAT(log.texts(), ElementsAre(L"Refused " + path + L": " + reason +
+                                             L". Validation agent: status 0x0, findings 0x0."));
+    }
+
+    const LogCapture log;
+    const std::wstring missing = folder_ / L"missing.dll";
+    SetAgentVerdict(UnsignedProbe(), 0x200, {2, 4});
+    EXPECT_EQ(Load(missing), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Load(UnsignedProbe()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Load(SignedProbe()), ERROR_SUCCESS);
+    EXPECT_THAT(log.texts(), ElementsAre(L"Refused " + missing + L": it cannot be opened for its check. Error code 2.",
+                                         L"Refused " + UnsignedProbe() + L": " + noSignature +
+                                             L". Validation agent: status 0x2, findings 0x4."));
 }
 
 TEST_F(TrustedLoading, NeedsAPath)

@@ -93,11 +93,13 @@ TEST_F(LibraryLoading, RefusesAnUnsignedFileUnlessItIsLoadedAlready)
 {
     const std::wstring path = install(L"Foo.dll", L"unsigned\\SampleLibrary.dll");
     EXPECT_THAT([&] { load(); }, failsToLoad());
-    EXPECT_THAT(log.texts(LOG_ERROR),
-                ElementsAre(L"LoadLibrary Failed. GLE: 5",
-                            L"Failed to load library. Error code: MODULE_STATUS_UNSUCCESSFUL(2147483650).",
-                            L"Failed to load library: Foo.dll.",
-                            L"Failed to load library: Foo.dll. Throwing ModuleException."));
+    EXPECT_THAT(
+        log.texts(LOG_ERROR),
+        ElementsAre(L"Refused " + path + L": it has no signature that can be read. Validation agent: not available.",
+                    L"LoadLibrary Failed. GLE: 5",
+                    L"Failed to load library. Error code: MODULE_STATUS_UNSUCCESSFUL(2147483650).",
+                    L"Failed to load library: Foo.dll.",
+                    L"Failed to load library: Foo.dll. Throwing ModuleException."));
     EXPECT_FALSE(DllAPI().validateFile(path));
     EXPECT_TRUE(DllAPI().validateFile(install(L"Signed.dll")));
 

@@ -4,6 +4,7 @@
 #include "standins/qvutil/QvUtil.h"
 #include "suite/restapi/PublicApiSettings.h"
 #include "suite/restapi/QvKVXPublicApiServiceHelper.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -81,6 +82,16 @@ TEST_F(PublicApiHelper, SignsTheVeryInstantThatItSends)
                     ElementsAre(L"Failed on reading SOFTWARE\\Velcor\\KVX\\/X-Akamai-Edgescape from registry hr = 2 ",
                                 L"http header: " + logged(block(L"", L"", date, L""))));
     }
+}
+
+// Whoever has the token can send the request again until its time runs out.
+TEST_F(PublicApiHelper, FreesNoMemoryThatStillHoldsTheToken)
+{
+    const std::wstring token = L"6CFiUeczd5tE5KYPpVA04W+1zkFu2qvmL/OGIKqj7Ow=";
+    const std::string bytes(reinterpret_cast<const char*>(token.data()), token.size() * sizeof(wchar_t));
+    std::wstring headers;
+    EXPECT_EQ(Testing::FreedBlocksHolding({bytes}, [&] { headers = FixedHelper().headersAt(1709381109); }), 0);
+    EXPECT_THAT(headers, HasSubstr(token));
 }
 
 TEST_F(PublicApiHelper, SendsTheOptionalHeaderUnlessItWouldAddLines)
