@@ -1,13 +1,12 @@
 #include "foundation/registry/AccessGrant.h"
 
-#include "foundation/registry/SubKeys.h"
 #include "foundation/sysinfo/OSInfoProxy.h"
 #include "foundation/win/Handles.h"
 #include "foundation/win/OutOfMemory.h"
 
 #include <aclapi.h>
 
-#include <string>
+#include <array>
 #include <vector>
 
 namespace Faltrix {
@@ -63,17 +62,19 @@ DWORD Grant(HKEY key, ACL* list, SubKeyAccess subKeys)
     if (const DWORD error = list ? WriteList(key, list) : ERROR_SUCCESS; error || subKeys == SubKeyAccess::Unchanged)
         return error;
 
-    std::vector<std::wstring> names;
-    if (const DWORD error = ListNames(key, RegistryNames::SubKeys, names))
-        return error;
-    for (const std::wstring& name : names) {
+    // By index, which needs no right on the key but that of enumerating it. Granting changes no name, so the indices
+    // stay put.
+    for (DWORD index = 0;; ++index) {
+        std::array<wchar_t, MAX_PATH> name;
+        DWORD length = name.size();
+        if (const LSTATUS error = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr))
+            return error == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : error;
         UniqueKey subKey;
-        if (RegOpenKeyExW(key, name.c_str(), 0, KEY_ALL_ACCESS, subKey.put()) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(key, name.data(), 0, KEY_ALL_ACCESS, subKey.put()) != ERROR_SUCCESS)
             continue;
         if (const DWORD error = Grant(subKey.get(), subKeys == SubKeyAccess::SameAsKey ? list : nullptr, subKeys))
             return error;
     }
-    return ERROR_SUCCESS;
 }
 
 } // namespace

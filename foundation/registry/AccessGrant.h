@@ -12,7 +12,8 @@ enum class SubKeyAccess {
     Granted,   // each keeps its own list, with the grant added
 };
 
-// Returns a Win32 error code. A subkey that cannot be opened is passed over.
+// Returns a Win32 error code. A subkey that cannot be opened is passed over; any other failure, of listing the subkeys
+// too, ends the walk.
 DWORD GrantEveryoneReadAccess(HKEY key, SubKeyAccess subKeys);
 
 } // namespace Faltrix

@@ -26,6 +26,8 @@ public:
     virtual bool Load(const std::wstring& path);
     // From the first translation that has the string; empty when none does.
     virtual std::wstring GetString(const std::wstring& name) const;
+    // From the first translation that the resource lists, whether that has the string or not.
+    std::wstring GetStringOfFirstTranslation(const std::wstring& name) const;
 
 private:
     std::vector<uint8_t> resource_;

@@ -1,6 +1,8 @@
 // The one template behind every owning type of the project.
 #pragma once
 
+#include "foundation/win/LastError.h"
+
 #include <utility>
 
 namespace Faltrix {
@@ -27,8 +29,11 @@ public:
 
     void reset(Resource resource = Resource{}) noexcept
     {
-        if (const Resource old = std::exchange(resource_, resource); old != Resource{})
+        // A close between a failed call and the reading of its error must not change that error.
+        if (const Resource old = std::exchange(resource_, resource); old != Resource{}) {
+            const LastErrorKeeper keepLastError;
             Close(old);
+        }
     }
 
     // For an out parameter; what was held is closed first.

@@ -3,7 +3,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/win/OrDefault.h"
 #include "framework/bus/MessageBusClient.h"
-#include "framework/settings/SettingsManagerClient.h"
+#include "framework/module/CallbackSource.h"
 
 namespace Quenra {
 namespace {
@@ -64,8 +64,8 @@ MODULE_STATUS BaseModule::directMessage(std::shared_ptr<Message> message)
 void BaseModule::endCallbacks() noexcept
 {
     endBusCallbacks();
-    if (const auto settings = container_->resolve<SettingsManagerClient>(Faltrix::kUnnamedRegistration))
-        settings->endNotifications();
+    if (const auto source = container_->resolve<CallbackSource>(Faltrix::kUnnamedRegistration))
+        source->endCallbacks();
 }
 
 void BaseModule::endBusCallbacks() noexcept

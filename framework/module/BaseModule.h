@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/bus/MessageBus.h"
-#include "framework/module/IOCContainer.h"
+#include "framework/container/IOCContainer.h"
 #include "framework/module/Module.h"
 #include "framework/module/ModuleManagerShim.h"
 
@@ -35,8 +35,8 @@ public:
     MODULE_STATUS directMessage(std::shared_ptr<Message> message);
 
     // DestroyModule calls this while the module is still whole: by the time a base class's destructor could, the state
-    // that the callbacks use is gone. It ends the callbacks of the module's bus and the notifications of the settings
-    // client in its container, and waits for those that are running. See MessageBusClient::endCallbacks.
+    // that the callbacks use is gone. It ends the callbacks of the module's bus and of the CallbackSource in its
+    // container, and waits for those that are running. See MessageBusClient::endCallbacks.
     void endCallbacks() noexcept;
 
     const std::wstring& getModuleName() const noexcept { return moduleName_; }

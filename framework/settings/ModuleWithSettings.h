@@ -1,7 +1,7 @@
 // The whole of createModule for a module that has the settings client in its container.
 #pragma once
 
-#include "framework/module/IOCContainer.h"
+#include "framework/container/IOCContainer.h"
 #include "framework/module/Module.h"
 #include "framework/settings/SettingsManagerRegistration.h"
 

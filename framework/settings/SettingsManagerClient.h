@@ -2,6 +2,7 @@
 // lock, so any number of threads may call it at once. The module's container owns it.
 #pragma once
 
+#include "framework/module/CallbackSource.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/status/ModuleStatus.h"
 
@@ -12,7 +13,7 @@ namespace Quenra {
 class Message;
 class MessageBus;
 
-class SettingsManagerClient : public SettingsManager {
+class SettingsManagerClient : public SettingsManager, public CallbackSource {
 public:
     // Given no bus, it loads the host's bus library and opens a connection of its own, or throws ModuleException.
     explicit SettingsManagerClient(std::shared_ptr<MessageBus> bus);
@@ -74,7 +75,7 @@ public:
 
     // Ends every subscription of the client's bus and waits for the callbacks that are running. Its owner calls this
     // before it destroys what the callbacks use; afterwards the bus refuses new subscriptions, and requests still work.
-    void endNotifications() noexcept;
+    void endCallbacks() noexcept override;
 
 private:
     class Impl;

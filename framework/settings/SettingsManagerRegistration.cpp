@@ -1,6 +1,6 @@
 #include "framework/settings/SettingsManagerRegistration.h"
 
-#include "framework/module/IOCContainer.h"
+#include "framework/container/IOCContainer.h"
 #include "framework/settings/SettingsManagerClient.h"
 
 namespace Quenra {
@@ -9,7 +9,9 @@ void registerSettingsManagerClient(Faltrix::IOCContainer& container)
 {
     const std::shared_ptr<SettingsManager> client = SettingsManagerClient::getInstance();
     container.registerInstance(Faltrix::kUnnamedRegistration, client);
-    container.registerInstance(Faltrix::kUnnamedRegistration, std::static_pointer_cast<SettingsManagerClient>(client));
+    const auto settingsClient = std::static_pointer_cast<SettingsManagerClient>(client);
+    container.registerInstance(Faltrix::kUnnamedRegistration, settingsClient);
+    container.registerInstance<CallbackSource>(Faltrix::kUnnamedRegistration, settingsClient);
 }
 
 } // namespace Quenra

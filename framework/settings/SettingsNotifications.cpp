@@ -121,7 +121,7 @@ bool SettingsManagerClient::subscribePropertyRemoved(PropertyCallback callback)
     return subscribeBroadcast(kPropertyRemoved, std::move(callback), anyName);
 }
 
-void SettingsManagerClient::endNotifications() noexcept
+void SettingsManagerClient::endCallbacks() noexcept
 {
     if (auto* const client = dynamic_cast<MessageBusClient*>(&impl_->bus()))
         client->endCallbacks();

@@ -84,6 +84,7 @@ bool DataGatherer::_parseCohortData(const std::wstring& text, std::wstring& coho
     }
 
     FlatMap cohort;
+    // Not the cutting reader alone, so that a name such as "Spring, 10:30" stays whole.
     if (!ReadFlatJson(std::wstring(Json::textOf(*member)), cohort)) {
         LOG(LOG_ERROR, kFunction, L"Failed to parse out cohort data.");
         return false;

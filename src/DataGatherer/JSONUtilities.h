@@ -25,7 +25,8 @@ bool ReadStringObject(const std::wstring& json, Quenra::Json::Document& document
 // `out` untouched, for any other text.
 bool ParseStringObject(const std::wstring& json, FlatMap& out);
 
-// ParseStringObject, and ParsePlaneJsonToMap for a text that it refuses.
+// ParseStringObject, and ParsePlaneJsonToMap for a text that it refuses: a valid object keeps a value such as "10:30"
+// whole, which the cutting reader would corrupt, and any other text reads as before.
 bool ReadFlatJson(const std::wstring& json, FlatMap& out);
 
 // Compact text, in no particular order. A name or a value ends at its first NUL.

@@ -21,6 +21,7 @@ std::optional<std::wstring> WithoutEmptyMembers(const std::wstring& json)
 
     LOG(LOG_NORMAL, kFunction, L"Purge empty value string from json.");
     FlatMap members;
+    // Not the cutting reader alone, so that a valid record's "10:30" is not sent as "10".
     if (!ReadFlatJson(json, members)) {
         LOG(LOG_NORMAL, kFunction, L"failed in ParsePlaneJsonToMap, retruning.");
         return std::nullopt;

@@ -167,7 +167,7 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
 {
     printLine(L"doHandleSubscriptionChanged %s ...", record.culture);
 
-    // Checked first, so that the force flag is kept for a culture that can be installed.
+    // An empty culture would erase the installed one; checked first, so that the force flag is kept for a real one.
     if (record.culture.empty()) {
         printLine(L"empty culture no change in culture");
         return MODULE_STATUS_SUCCESS;

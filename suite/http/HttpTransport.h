@@ -17,6 +17,7 @@
 #define LOG_RESPONSE(transport, level, method, ...)                                                                    \
     LOG_FROM((transport).logSource, level, QualifiedName((transport).responseClass, method).c_str(), __VA_ARGS__)
 
+// The suite's own source names for its HTTP lines, folder and all.
 inline constexpr wchar_t kWinInetLogSource[] = L"include\\QvHttp3";
 inline constexpr wchar_t kWinHttpLogSource[] = L"include\\QvHttpH";
 

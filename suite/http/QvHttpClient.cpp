@@ -43,6 +43,7 @@ bool IsAspPage(const std::wstring& path)
 CQvHttpClient::CQvHttpClient(const HttpTransport& transport, HttpSessionCache& cache)
     : transport_(transport), cache_(cache)
 {
+    // The HTTP client's own identity is all null, group included; it counts only for a logger not made yet.
     ETWLogging::SetLoggingIdentity(nullptr, nullptr, nullptr, nullptr, 0);
 }
 

@@ -36,6 +36,7 @@ std::optional<std::array<DWORD, 3>> ParseRange(const std::string& text)
 CQvHttpResponse::CQvHttpResponse(HttpHandle request, CQvHttpRefCount* client, const HttpTransport& transport)
     : transport_(transport), client_(client), request_(std::move(request))
 {
+    // The HTTP client's own identity is all null, group included; it counts only for a logger not made yet.
     ETWLogging::SetLoggingIdentity(nullptr, nullptr, nullptr, nullptr, 0);
 }
 

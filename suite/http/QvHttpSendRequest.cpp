@@ -1,14 +1,18 @@
 #include "suite/http/QvHttpSendRequest.h"
 
+#include "foundation/crypto/Wipe.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/Text.h"
 #include "foundation/win/OutOfMemory.h"
+#include "foundation/win/ScopeExit.h"
 #include "suite/http/QvHttp.h"
 #include "suite/http/QvHttpSwitches.h"
 #include "suite/http/winhttp/QvHttpH.h"
 #include "suite/http/winhttp/QvHttpRequestData.h"
 #include "suite/http/winhttp/WinHttpBinding.h"
 
+#include <new>
+#include <string>
 #include <type_traits>
 
 using namespace Faltrix;
@@ -35,6 +39,22 @@ DWORD Post(const wchar_t* url, const wchar_t* headers, const CQvHttpRequestData&
     return MakeQvHttpRef<CQvHttpH>()->SendRequest(url, L"POST", allHeaders.c_str(), body, response);
 }
 
+// The send works on a copy of the caller's headers, wiped afterwards because they may hold credentials.
+template <typename Client>
+DWORD Get(const wchar_t* url, const wchar_t* headers, IQvHttpResponse** response)
+{
+    constexpr const wchar_t* kLogSource = std::is_same_v<Client, CQvHttpH> ? kWinHttpLogSource : kWinInetLogSource;
+    std::wstring copy;
+    const ScopeExit wipe([&] { Wipe(copy); });
+    try {
+        copy = OrEmpty(headers);
+    } catch (const std::bad_alloc&) {
+        LOG(LOG_ERROR, L"QvHttpTSendRequest", L"Failed allocate lpszHTTPHeader buffer");
+        return ERROR_OUTOFMEMORY;
+    }
+    return MakeQvHttpRef<Client>()->SendRequest(url, nullptr, copy.c_str(), {}, response);
+}
+
 } // namespace
 
 template <typename Client>
@@ -51,7 +71,7 @@ DWORD QvHttpTSendRequest(const wchar_t* url, const wchar_t* headers, [[maybe_unu
         if (data)
             return OrOutOfMemory([&] { return Post(url, headers, *data, response); });
     }
-    return OrOutOfMemory([&] { return MakeQvHttpRef<Client>()->SendRequest(url, nullptr, headers, {}, response); });
+    return OrOutOfMemory([&] { return Get<Client>(url, headers, response); });
 }
 
 template DWORD QvHttpTSendRequest<CQvHttp>(const wchar_t*, const wchar_t*, const CQvHttpRequestData*,

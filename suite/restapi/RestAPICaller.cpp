@@ -37,6 +37,7 @@ std::wstring SignedHeaders()
 }
 
 // False for a body that is too long or incomplete.
+// Read to its end, as one read may bring only a part of it; the bound keeps a server from taking all memory.
 bool ReadBody(IQvHttpResponse& response, std::string& body)
 {
     std::array<char, 4096> piece;

@@ -21,9 +21,8 @@ TEST(ReadRegValue, GivesFalseAndALogLineWhenMemoryRunsOut)
     for (int number = 1;; ++number) {
         SCOPED_TRACE(number);
         value = L"untouched";
-        const bool reached = Testing::FailAllocation(number, Testing::Threads::Calling, [&] {
-            EXPECT_NO_THROW(read = Quenra::readRegValue(kKey, L"culture_lookup", value));
-        });
+        const bool reached = Testing::FailAllocation(
+            number, Testing::Threads::Calling, [&] { read = Quenra::readRegValue(kKey, L"culture_lookup", value); });
         if (!reached)
             break;
         EXPECT_FALSE(read);

@@ -34,6 +34,28 @@ struct Event {
 };
 static_assert(sizeof(Event) == 64 && offsetof(Event, payload) == 48);
 
+struct DllIdentity {
+    std::wstring fileName;
+    std::wstring version;
+};
+
+DllIdentity ReadDllIdentityOnce()
+{
+    const std::wstring path = ModulePath(ThisModule());
+    DllIdentity identity{std::wstring(FileNameOf(path)), {}};
+    FileVersionInfo version;
+    if (version.Load(path))
+        identity.version = DottedVersion(version.GetStringOfFirstTranslation(VersionString::kFileVersion));
+    return identity;
+}
+
+// The DLL's own file: read at the first initialisation and kept for the life of the process.
+const DllIdentity& TheDllIdentity()
+{
+    static const DllIdentity identity = ReadDllIdentityOnce();
+    return identity;
+}
+
 } // namespace
 
 CETWLogging::~CETWLogging()
@@ -270,11 +292,9 @@ void CETWLogging::OnDisable(void* buffer)
 
 void CETWLogging::ReadDllIdentity()
 {
-    const std::wstring path = ModulePath(ThisModule());
-    dllFileName_ = FileNameOf(path);
-    FileVersionInfo version;
-    if (version.Load(path))
-        dllVersion_ = DottedVersion(version.GetString(VersionString::kFileVersion));
+    const DllIdentity& identity = TheDllIdentity();
+    dllFileName_ = identity.fileName;
+    dllVersion_ = identity.version;
 }
 
 void CETWLogging::Send(LogLevel level, const PayloadBuffer& payload)

@@ -136,5 +136,28 @@ TEST(AccessGrant, AddsEveryoneToTheKeyAndAsAskedToItsSubKeys)
     EXPECT_EQ(AccessListOf(child), AccessListOf(parent));
 }
 
+TEST(AccessGrant, NeedsOnlyTheRightToEnumerateAndStopsAtTheFirstFailureToDoSo)
+{
+    const auto everyoneReads = HasSubstr("(A;OICI;KR;;;WD)");
+    CreateWithAccess(kKey, "D:(A;;KA;;;BA)");
+    constexpr REGSAM kChangeAccess = READ_CONTROL | WRITE_DAC;
+    const struct {
+        REGSAM access;
+        DWORD result;
+        bool childGranted;
+    } cases[] = {
+        {kChangeAccess | KEY_ENUMERATE_SUB_KEYS, ERROR_SUCCESS, true},
+        {kChangeAccess | KEY_QUERY_VALUE, ERROR_ACCESS_DENIED, false},
+    };
+    for (const auto& [access, result, childGranted] : cases) {
+        SCOPED_TRACE(access);
+        const UniqueKey child = CreateWithAccess(kKey + L"\\a", "D:(A;;KA;;;BA)");
+        UniqueKey parent;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey.c_str(), 0, access, parent.put()), ERROR_SUCCESS);
+        EXPECT_EQ(GrantEveryoneReadAccess(parent.get(), SubKeyAccess::Granted), result);
+        EXPECT_EQ(testing::Matches(everyoneReads)(AccessListOf(child)), childGranted);
+    }
+}
+
 } // namespace
 } // namespace Faltrix

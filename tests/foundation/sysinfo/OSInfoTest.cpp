@@ -1,5 +1,6 @@
 #include "foundation/sysinfo/FileVersionInfo.h"
 #include "foundation/sysinfo/OSInfoProxy.h"
+#include "foundation/win/Module.h"
 
 #include <gmock/gmock.h>
 
@@ -99,6 +100,17 @@ TEST(FileVersionInfo, KeepsTheFirstFileThatLoads)
     EXPECT_FALSE(info.Load(L"user32.dll"));
     EXPECT_EQ(info.GetString(L"OriginalFilename"), L"kernel32.dll");
     EXPECT_EQ(info.GetString(L"NoSuchString"), L"");
+}
+
+// The test program's own resource lists a translation without a FileVersion before one with it.
+TEST(FileVersionInfo, ReadsTheFirstTranslationThatHasTheStringOrTheFirstAlone)
+{
+    FileVersionInfo info;
+    ASSERT_TRUE(info.Load(ModulePath(nullptr)));
+    EXPECT_EQ(info.GetString(VersionString::kFileVersion), L"3, 4, 5, 6");
+    EXPECT_EQ(info.GetString(VersionString::kProductName), L"Listed first");
+    EXPECT_EQ(info.GetStringOfFirstTranslation(VersionString::kFileVersion), L"");
+    EXPECT_EQ(info.GetStringOfFirstTranslation(VersionString::kProductName), L"Listed first");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The client against the stand-in settings manager, over the bus library.
 #include "framework/settings/SettingsManagerClient.h"
 
-#include "framework/module/IOCContainer.h"
+#include "framework/container/IOCContainer.h"
 #include "framework/settings/SettingsManagerRegistration.h"
 #include "standins/common/Faults.h"
 #include "standins/host/Host.h"
@@ -342,6 +342,8 @@ TEST_F(Settings, RegistersOneClientUnderBothTypesWithAConnectionOfItsOwn)
         EXPECT_EQ(connections(), before + 1);
         const auto settings = std::static_pointer_cast<SettingsManager>(registered<SettingsManager>(container));
         EXPECT_EQ(registered<SettingsManagerClient>(container), settings);
+        EXPECT_EQ(container.resolve<CallbackSource>(Faltrix::kUnnamedRegistration),
+                  std::dynamic_pointer_cast<CallbackSource>(settings));
         EXPECT_TRUE(settings->setProperty(L"a", 1, kPatience));
     }
     EXPECT_EQ(connections(), before);
@@ -356,6 +358,8 @@ TEST_F(Settings, RegistersEmptyPointersWhenTheBusCannotBeOpened)
 
     EXPECT_EQ(registered<SettingsManager>(container), nullptr);
     EXPECT_EQ(registered<SettingsManagerClient>(container), nullptr);
+    EXPECT_TRUE(container.isRegistered<CallbackSource>(Faltrix::kUnnamedRegistration));
+    EXPECT_EQ(container.resolve<CallbackSource>(Faltrix::kUnnamedRegistration), nullptr);
     EXPECT_THAT(log.texts(LOG_ERROR),
                 testing::Contains(L"Failed to create settings manager client. Caught ModuleException - what: "
                                   L"Failed to get message bus handle."));

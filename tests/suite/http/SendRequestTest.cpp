@@ -101,6 +101,19 @@ TEST_P(SendRequest, RefusesBadArgumentsAndUrls)
     EXPECT_THAT(targets(), ElementsAre(SizeIs(2047)));
 }
 
+TEST_P(SendRequest, SaysSoAndSendsNothingWithoutMemoryForItsHeaders)
+{
+    const std::wstring address = url();
+    DWORD error = ERROR_SUCCESS;
+    EXPECT_TRUE(FailAllocation(1, Threads::Calling, [&] {
+        error = QvHttpSendRequest(address.c_str(), kSecretHeaders, response.ReleaseAndGetAddressOf());
+    }));
+    EXPECT_EQ(error, DWORD{ERROR_OUTOFMEMORY});
+    EXPECT_THAT(targets(), IsEmpty());
+    EXPECT_THAT(log.entries(), Contains(FieldsAre(LOG_ERROR, pick(L"include\\QvHttp3", L"include\\QvHttpH"),
+                                                  L"QvHttpTSendRequest", L"Failed allocate lpszHTTPHeader buffer")));
+}
+
 TEST_P(SendRequest, FollowsAbsoluteAndRelativeRedirectsWithItsHeaders)
 {
     service.script(HttpReply::Redirect(narrowUrl(L"/a/b/one?x=%26"), 301));

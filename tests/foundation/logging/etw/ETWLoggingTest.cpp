@@ -70,6 +70,8 @@ std::string Utf16(std::string_view ascii)
     return bytes;
 }
 
+// The version field is empty: the first translation of the test program's version resource has no FileVersion,
+// although the second has one.
 TEST_F(EtwLogger, SendsTheHeaderAndTenFields)
 {
     start();

@@ -2,7 +2,7 @@
 // It has no lock: it is written only on the host thread that creates or initialises the module.
 #pragma once
 
-#include "framework/module/IOCFactory.h"
+#include "framework/container/IOCFactory.h"
 
 #include <map>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "framework/module/IOCContainer.h"
+#include "framework/container/IOCContainer.h"
 
 #include <gmock/gmock.h>
 
