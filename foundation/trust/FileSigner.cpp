@@ -109,9 +109,8 @@ bool MatchFileSigner(const LibraryFile& file, const SignerLists& lists, Counters
     return false;
 }
 
-bool CheckListFileSigner(const std::wstring& path)
+bool CheckListFileSigner(const LibraryFile& file)
 {
-    const LibraryFile file(path.c_str());
     const EmbeddedSignature signature(file);
     const std::optional<SignerInfo> signer = signature.Signer(0);
     if (!signer || signature.SignerCount() != 1)

@@ -29,8 +29,9 @@ bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, T
 {
     if (MatchListsInForce(file, builtIn, listFile))
         return true;
-    return EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") && ExtractListFromCabinet(file.Path(), listFile) &&
-           MatchListsInForce(file, builtIn, listFile);
+    // The list is taken out of the cabinet that is held, not out of whatever the path leads to by now.
+    return EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") &&
+           ExtractListFromCabinet(file.ResolvedPath(), listFile) && MatchListsInForce(file, builtIn, listFile);
 }
 
 } // namespace Faltrix

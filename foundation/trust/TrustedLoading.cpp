@@ -13,7 +13,9 @@ bool IsTrusted(const LibraryFile& file)
 {
     static const TrustValidator validator;
     static TrustedSignerList listFile;
-    return validator.AgentAccepts(file.Path().c_str()) || CheckSignerAllowList(file, BuiltInSignerLists(), listFile);
+    // The agent opens the file itself, so it is told the place of the one that we hold.
+    return validator.AgentAccepts(file.ResolvedPath().c_str()) ||
+           CheckSignerAllowList(file, BuiltInSignerLists(), listFile);
 }
 
 // A file that we cannot hold open might change behind our back, so nobody is asked about it.

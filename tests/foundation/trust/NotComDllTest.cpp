@@ -4,9 +4,11 @@
 #include "standins/kovalta/Kovalta.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
+#include "tests/foundation/trust/LinkTurning.h"
 #include "tests/foundation/trust/Samples.h"
 #include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
+#include "tests/support/FolderLink.h"
 
 namespace {
 
@@ -79,6 +81,24 @@ TEST(NotComDll, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
     Tamperer::attempt();
     EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SUCCESS));
     EXPECT_EQ(AskInVain(L"Probe.dll"), kUnsigned);
+}
+
+TEST(NotComDll, LoadsTheFileCheckedWhereverALinkOnItsPathLeadsMeanwhile)
+{
+    const TempFolder folder;
+    InstallFile(SignedProbe(), folder / L"good");
+    InstallFile(UnsignedProbe(), folder / L"evil");
+    const FolderLink link(folder.path(), L"current", L"good");
+    SetText(kAgentInstallKey, L"szInstallDir64", folder / L"current");
+    const std::string good = ReadFileBytes(SignedProbe());
+    {
+        const LinkTurner turner({});
+        EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+        EXPECT_THAT(LinkTurner::loaded(), ElementsAre(good));
+    }
+    const LinkTurner turner({.afterTrustCheck = [&] { link.turnTo(L"evil"); }});
+    EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+    EXPECT_THAT(LinkTurner::loaded(), ElementsAre(good));
 }
 
 // Anyone who can write to the current directory can leave a signed DLL there. The place beside the module still counts.
