@@ -11,8 +11,9 @@ namespace Faltrix {
 // loaded.
 //
 // A name that is no full path is looked for in the validation agent's install folder, and then next to `module`, for
-// which null is the executable. Never in the current directory: where no folder is recorded or known, or where the
-// path would not fit, the file counts as missing.
+// which null is the executable. Never in the current directory: where no folder is recorded or known, where the one
+// recorded is not fully qualified (a drive letter, a colon and a backslash, or a UNC path), or where the path would not
+// fit, the file counts as missing.
 DWORD NotComDllGetInterface(const wchar_t* dllName, const char* interfaceName, void** out, HMODULE module) noexcept;
 
 } // namespace Faltrix
