@@ -82,15 +82,25 @@ std::optional<std::string> ReadWholeFile(const wchar_t* path)
     const UniqueHandle file = OpenFileHandle(OrEmpty(path), GENERIC_READ, kShareEverything, OPEN_EXISTING);
     if (!file)
         return std::nullopt;
+    return ReadWholeFile(file.get());
+}
 
+std::optional<std::string> ReadWholeFile(HANDLE file)
+{
     std::string content;
     std::array<char, 4096> chunk;
-    for (DWORD size = 0; ReadFile(file.get(), chunk.data(), sizeof(chunk), &size, nullptr);) {
+    for (;;) {
+        const auto offset = static_cast<ULONGLONG>(content.size());
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD size = 0;
+        if (!ReadFile(file, chunk.data(), sizeof(chunk), &size, &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? std::optional(std::move(content)) : std::nullopt;
         if (size == 0)
             return content;
         content.append(chunk.data(), size);
     }
-    return std::nullopt;
 }
 
 std::wstring CurrentDirectory()

@@ -14,6 +14,8 @@ bool IsRegularFile(const wchar_t* path);
 
 // Keeps nobody else from writing, renaming or deleting the file meanwhile. Nothing when it cannot be read to its end.
 std::optional<std::string> ReadWholeFile(const wchar_t* path);
+// From the start, wherever the handle's file pointer stands. The handle must be open for synchronous reading.
+std::optional<std::string> ReadWholeFile(HANDLE file);
 
 // Empty when it cannot be had, or when another thread changes its length meanwhile.
 std::wstring CurrentDirectory();

@@ -147,9 +147,8 @@ SignerRefusal JudgeFileSigner(const LibraryFile& file, const SignerLists& lists,
     return furthest;
 }
 
-bool CheckListFileSigner(const std::wstring& path)
+bool CheckListFileSigner(const LibraryFile& file)
 {
-    const LibraryFile file(path.c_str());
     const EmbeddedSignature signature(file);
     const std::optional<SignerInfo> signer = signature.Signer(0);
     if (!signer || signature.SignerCount() != 1)

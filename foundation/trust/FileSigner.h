@@ -38,7 +38,7 @@ SignerRefusal JudgeFileSigner(const LibraryFile& file, const SignerLists& lists,
                               CountersignatureCheck checkCountersignature = VerifyCountersignature);
 
 // Whether the file is unchanged since it was signed with the one certificate that may sign trusted.js, and no other.
-// The signature and the contents are read from one opening of the file.
-bool CheckListFileSigner(const std::wstring& path);
+// The signature and the contents are read through the handle held.
+bool CheckListFileSigner(const LibraryFile& file);
 
 } // namespace Faltrix

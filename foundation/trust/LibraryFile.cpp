@@ -2,27 +2,78 @@
 
 #include "foundation/text/Path.h"
 
-namespace Faltrix {
+#include <string_view>
 
-LibraryFile::LibraryFile(const wchar_t* path)
+namespace Faltrix {
+namespace {
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+// Empty when the text names no file.
+std::wstring FullPathOf(const wchar_t* path)
 {
     const DWORD room = GetFullPathNameW(path, 0, nullptr, nullptr);
-    path_.resize(room);
-    const DWORD length = GetFullPathNameW(path, room, path_.data(), nullptr);
-    path_.resize(length < room ? length : 0);
+    std::wstring full(room, L'\0');
+    const DWORD length = room ? GetFullPathNameW(path, room, full.data(), nullptr) : 0;
+    full.resize(length < room ? length : 0);
+    return full;
+}
 
+// Empty, with the reason in GetLastError, when the system cannot say.
+std::wstring FinalPathOf(HANDLE file)
+{
+    constexpr DWORD kForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD room = GetFinalPathNameByHandleW(file, nullptr, 0, kForm);
+    if (room == 0)
+        return {};
+    std::wstring path(room, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), room, kForm);
+    if (length == 0 || length >= room) {
+        if (length)
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return {};
+    }
+    path.resize(length);
+    return path;
+}
+
+// Others are told the plain form, which is read anew and so must come back to the same text: a name that ends in a
+// dot or a space, or is that of a device, would name another file in it.
+std::wstring PlainFormOf(const std::wstring& resolved)
+{
+    std::wstring plain;
+    if (resolved.starts_with(kLongUncPrefix))
+        plain = L"\\\\" + resolved.substr(kLongUncPrefix.size());
+    else if (resolved.starts_with(kLongPrefix))
+        plain = resolved.substr(kLongPrefix.size());
+    else
+        return resolved;
+    return FullPathOf(plain.c_str()) == plain ? plain : resolved;
+}
+
+} // namespace
+
+LibraryFile::LibraryFile(const wchar_t* path) : path_(FullPathOf(path))
+{
     // Others may still read it, the loader among them.
     file_ = OpenFileHandle(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (!file_) {
+    if (file_)
+        resolvedPath_ = PlainFormOf(FinalPathOf(file_.get()));
+    // A file whose place is unknown can only be named by the path, which may lead elsewhere by now.
+    if (resolvedPath_.empty()) {
         const DWORD error = GetLastError();
         openError_ = error ? error : ERROR_OPEN_FAILED;
+        file_.reset();
     }
 }
 
 DWORD LibraryFile::Load(DWORD flags, UniqueModule& library) const
 {
+    if (!file_)
+        return openError_;
     // A final dot tells the loader that the name is complete.
-    const std::wstring name = ExtensionOf(path_).empty() ? path_ + L'.' : path_;
+    const std::wstring name = ExtensionOf(resolvedPath_).empty() ? resolvedPath_ + L'.' : resolvedPath_;
     library.reset(LoadLibraryExW(name.c_str(), nullptr, flags));
     if (library)
         return ERROR_SUCCESS;

@@ -27,12 +27,27 @@ bool CountsAsFullPath(std::wstring_view name)
     return name.size() < 3 || name[0] == L'\\' || name[1] == L':';
 }
 
-// The current directory is not a trusted place, so there is no file to be had without the install folder. Nor is
-// there one where the path would have to be cut short: that names another file.
+bool IsSeparator(wchar_t character)
+{
+    return character == L'\\' || character == L'/';
+}
+
+// A drive letter, a colon and a separator, or a UNC path. Anything else is read against the current directory or the
+// current drive's.
+bool IsFullyQualified(std::wstring_view folder)
+{
+    const auto isDriveLetter = [](wchar_t letter) { return (letter | 0x20) >= L'a' && (letter | 0x20) <= L'z'; };
+    if (folder.size() >= 3 && isDriveLetter(folder[0]) && folder[1] == L':' && IsSeparator(folder[2]))
+        return true;
+    return folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
+}
+
+// The current directory is not a trusted place, so there is no file to be had without a recorded install folder that
+// is a full path. Nor is there one where the path would have to be cut short: that names another file.
 std::optional<std::wstring> InstallPlaceOf(const wchar_t* name)
 {
     const auto folder = AgentInstallKey().ReadText(ValidationAgent::kFolderValue, kInstallPathRoom);
-    if (!folder)
+    if (!folder || !IsFullyQualified(*folder))
         return std::nullopt;
     std::wstring path = *folder + L'\\' + name;
     if (path.size() >= kInstallPathRoom)

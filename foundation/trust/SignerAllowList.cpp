@@ -40,8 +40,9 @@ bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, T
                           SignerRefusal* why)
 {
     SignerRefusal refusal = JudgeByListsInForce(file, builtIn, listFile);
+    // The list is taken out of the cabinet that is held, not out of whatever the path leads to by now.
     if (refusal != SignerRefusal::None && EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") &&
-        ExtractListFromCabinet(file.Path(), listFile))
+        ExtractListFromCabinet(file.ResolvedPath(), listFile))
         refusal = JudgeByListsInForce(file, builtIn, listFile);
     if (why)
         *why = refusal;

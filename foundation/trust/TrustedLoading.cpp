@@ -81,7 +81,8 @@ bool IsTrusted(const LibraryFile& file)
     static TrustedSignerList listFile;
     std::optional<ValidationAgent::Verdict> answer;
     SignerRefusal refusal = SignerRefusal::None;
-    if (validator.AgentAccepts(file.Path().c_str(), &answer) ||
+    // The agent opens the file itself, so it is told the place of the one that we hold.
+    if (validator.AgentAccepts(file.ResolvedPath().c_str(), &answer) ||
         CheckSignerAllowList(file, BuiltInSignerLists(), listFile, &refusal))
         return true;
     LogRefusal(file.Path(), refusal, answer);

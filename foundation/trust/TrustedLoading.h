@@ -12,7 +12,8 @@ namespace Faltrix {
 // change it meanwhile; one that cannot be opened so, being open for writing elsewhere, is refused.
 DWORD ValidateTrustedFile(const wchar_t* path) noexcept;
 
-// LoadLibraryExW of a file that ValidateTrustedFile accepts, still held open from the check. When the result is empty,
+// LoadLibraryExW of a file that ValidateTrustedFile accepts, still held open from the check and named by the place
+// where it was found, so that a link on the path that is turned meanwhile leads nowhere else. When the result is empty,
 // GetLastError tells why.
 UniqueModule LoadTrustedLibrary(const wchar_t* path, DWORD flags) noexcept;
 

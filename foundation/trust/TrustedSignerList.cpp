@@ -165,12 +165,13 @@ bool TrustedSignerList::Load()
         return false;
     }
     // The lock keeps writers out but lets another file be renamed into this one's place, so the file is also held, from
-    // its check to its reading, in a way that nobody can rename, replace or delete it.
+    // its check to its reading, in a way that nobody can rename, replace or delete it. Both go through that handle: the
+    // path, opened again, could lead through a link that has been turned to another file.
     const LibraryFile held(path_.c_str());
-    if (!held.Handle() || !checkSignature_(path_))
+    if (!held.Handle() || !checkSignature_(held))
         return false;
 
-    const std::optional<std::string> content = ReadWholeFile(path_.c_str());
+    const std::optional<std::string> content = ReadWholeFile(held.Handle());
     std::optional<SignerLists> lists = content ? ParseSignerLists(*content) : std::nullopt;
     if (!lists)
         return false;

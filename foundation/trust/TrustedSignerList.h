@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/trust/FileSigner.h"
+#include "foundation/trust/LibraryFile.h"
 #include "foundation/win/Locks.h"
 
 #include <atomic>
@@ -16,7 +17,8 @@ namespace Faltrix {
 
 class TrustedSignerList {
 public:
-    using SignatureCheck = bool (*)(const std::wstring& path);
+    // Reads the file through the handle that is held while it is checked and read.
+    using SignatureCheck = bool (*)(const LibraryFile& file);
 
     // A null path stands for the machine's installed file.
     explicit TrustedSignerList(const wchar_t* path = nullptr, SignatureCheck checkSignature = CheckListFileSigner);

@@ -5,6 +5,7 @@
 #include "foundation/trust/SigningTime.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/FolderLink.h"
 
 #include <regex>
 #include <utility>
@@ -296,10 +297,25 @@ TEST(ListFileSigner, IsTheOneCertificateOnAnUnchangedFile)
 {
     const TempFolder folder;
     const std::wstring good = Sample(L"list-signer.dll");
-    EXPECT_TRUE(CheckListFileSigner(good));
+    EXPECT_TRUE(CheckListFileSigner(Held(good)));
     for (const std::wstring& path : {SignedProbe(), UnsignedProbe(), WithChangedContent(good, folder / L"content.dll"),
                                      WithChangedSignature(good, folder / L"signature.dll"), std::wstring()})
-        EXPECT_FALSE(CheckListFileSigner(path)) << path;
+        EXPECT_FALSE(CheckListFileSigner(Held(path))) << path;
+}
+
+TEST(ListFileSigner, JudgesTheFileHeldWhereverALinkOnItsPathLeadsMeanwhile)
+{
+    const TempFolder folder;
+    InstallFile(Sample(L"list-signer.dll"), folder / L"signed");
+    WriteFileBytes(folder / L"unsigned\\list-signer.dll", ReadFileBytes(UnsignedProbe()));
+    const FolderLink link(folder.path(), L"current", L"signed");
+    const std::wstring path = link / L"list-signer.dll";
+    EXPECT_TRUE(CheckListFileSigner(Held(path)));
+
+    link.turnTo(L"unsigned");
+    const LibraryFile held = Held(path);
+    link.turnTo(L"signed");
+    EXPECT_FALSE(CheckListFileSigner(held));
 }
 
 } // namespace

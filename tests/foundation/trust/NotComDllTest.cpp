@@ -4,9 +4,11 @@
 #include "standins/kovalta/Kovalta.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
+#include "tests/foundation/trust/LinkTurning.h"
 #include "tests/foundation/trust/Samples.h"
 #include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
+#include "tests/support/FolderLink.h"
 
 namespace {
 
@@ -81,6 +83,24 @@ TEST(NotComDll, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
     EXPECT_EQ(AskInVain(L"Probe.dll"), kUnsigned);
 }
 
+TEST(NotComDll, LoadsTheFileCheckedWhereverALinkOnItsPathLeadsMeanwhile)
+{
+    const TempFolder folder;
+    InstallFile(SignedProbe(), folder / L"good");
+    InstallFile(UnsignedProbe(), folder / L"evil");
+    const FolderLink link(folder.path(), L"current", L"good");
+    SetText(kAgentInstallKey, L"szInstallDir64", folder / L"current");
+    const std::string good = ReadFileBytes(SignedProbe());
+    {
+        const LinkTurner turner({});
+        EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+        EXPECT_THAT(LinkTurner::loaded(), ElementsAre(good));
+    }
+    const LinkTurner turner({.afterTrustCheck = [&] { link.turnTo(L"evil"); }});
+    EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded);
+    EXPECT_THAT(LinkTurner::loaded(), ElementsAre(good));
+}
+
 // Anyone who can write to the current directory can leave a signed DLL there. The place beside the module still counts.
 TEST(NotComDll, NeverTakesTheCurrentDirectoryForAFolder)
 {
@@ -102,6 +122,38 @@ TEST(NotComDll, NeverTakesTheCurrentDirectoryForAFolder)
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
     DeleteValue(kAgentInstallKey, L"szInstallDir64");
     EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded);
+}
+
+// An install folder that is not a full path would be taken from the current directory or the current drive, where
+// anybody may have left a DLL that Windows trusts.
+TEST(NotComDll, TakesTheInstallFolderOnlyWhenItIsAFullPath)
+{
+    const TempFolder current;
+    const TempFolder installFolder;
+    const TempFolder moduleFolder;
+    const CurrentDirectoryScope scope(current.path());
+    const std::string planted = ReadFileBytes(Sample(L"stranger.dll"));
+    const std::wstring plantedPaths[] = {current / L"rel\\Probe.dll", L"C:\\Probe.dll", L"C:\\rel\\Probe.dll"};
+    for (const std::wstring& path : plantedPaths)
+        WriteFileBytes(path, planted);
+    InstallFile(SignedProbe(), installFolder.path());
+    InstallFile(SignedProbe(), moduleFolder.path());
+    const UniqueModule module(LoadLibraryW(InstallFile(Sample(L"former-signer.dll"), moduleFolder.path()).c_str()));
+
+    for (const std::wstring& folder : {installFolder.path(), L"\\\\?\\" + installFolder.path()}) {
+        SetText(kAgentInstallKey, L"szInstallDir64", folder);
+        EXPECT_EQ(AskInVain(L"Probe.dll"), kLoaded) << folder;
+    }
+    for (const wchar_t* folder : {L"", L"rel", L"C:rel", L"\\rel"}) {
+        SetText(kAgentInstallKey, L"szInstallDir64", folder);
+        EXPECT_EQ(AskInVain(L"Probe.dll"), ERROR_FILE_NOT_FOUND) << folder;
+        const LinkTurner turner({});
+        EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded) << folder;
+        EXPECT_THAT(LinkTurner::loaded(), ElementsAre(ReadFileBytes(SignedProbe()))) << folder;
+    }
+    for (const std::wstring& path : plantedPaths)
+        DeleteFileW(path.c_str());
+    RemoveDirectoryW(L"C:\\rel");
 }
 
 // A path that does not fit the install path's 261 characters would be cut to name another file.

@@ -1,5 +1,6 @@
 #include "tests/foundation/trust/Samples.h"
 
+#include "foundation/sysinfo/FileSystem.h"
 #include "standins/machine/Machine.h"
 
 namespace Testing {
@@ -79,9 +80,10 @@ std::string StoredCabinet(const std::string& content, WORD attributes, bool cont
     return header + next + folder + file + data;
 }
 
-bool IsNotForged(const std::wstring& path)
+bool IsNotForged(const Faltrix::LibraryFile& file)
 {
-    return path.ends_with(L".js") && ReadFileBytes(path).find("FORGED") == std::string::npos;
+    const std::optional<std::string> content = Faltrix::ReadWholeFile(file.Handle());
+    return file.Path().ends_with(L".js") && content && content->find("FORGED") == std::string::npos;
 }
 
 Faltrix::UniqueHandle LockedElsewhere(const std::wstring& path, DWORD lockMode)

@@ -31,7 +31,8 @@ std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& 
 std::string StoredCabinet(const std::string& content, WORD attributes, bool continued);
 
 // Wine cannot check the signature of a script, so here a list file is well signed unless it holds the word FORGED.
-bool IsNotForged(const std::wstring& path);
+// Like the real check, it reads the file that is held.
+bool IsNotForged(const Faltrix::LibraryFile& file);
 
 // Another process's lock on the whole file, held while the handle is open.
 Faltrix::UniqueHandle LockedElsewhere(const std::wstring& path, DWORD lockMode);

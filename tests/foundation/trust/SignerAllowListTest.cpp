@@ -84,7 +84,7 @@ TEST_F(SignerAllowList, ARefusedCabinetBringsTheListThatAcceptsItsSigner)
 TEST_F(SignerAllowList, AListThatComesAndGoesNeverLetsAStrangerIn)
 {
     static std::atomic<unsigned> loads;
-    TrustedSignerList flickering(installedPath_.c_str(), [](const std::wstring&) { return ++loads % 2 == 0; });
+    TrustedSignerList flickering(installedPath_.c_str(), [](const LibraryFile&) { return ++loads % 2 == 0; });
     PutInPlace(ListText(6, "Nobody"));
     GlobalAddAtomW(kNewListAtom);
 

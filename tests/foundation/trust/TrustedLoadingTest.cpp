@@ -6,9 +6,11 @@
 #include "standins/kovalta/Kovalta.h"
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
+#include "tests/foundation/trust/LinkTurning.h"
 #include "tests/foundation/trust/Samples.h"
 #include "tests/foundation/trust/Tampering.h"
 #include "tests/support/CurrentDirectoryScope.h"
+#include "tests/support/FolderLink.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ResourceUsage.h"
 
@@ -18,6 +20,7 @@ using namespace Faltrix;
 using namespace Standin;
 using namespace Testing;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 // The program's validator is made by whichever of these tests runs first, so all of them install the agent.
 class TrustedLoading : public testing::Test {
@@ -143,6 +146,41 @@ TEST_F(TrustedLoading, HoldsTheFileSoThatNobodyCanChangeItUntilItIsLoaded)
         Tamperer::attempt();
         EXPECT_THAT(Tamperer::errors(), ElementsAre(ERROR_SUCCESS));
         EXPECT_EQ(Load(path), ERROR_ACCESS_DENIED);
+    }
+}
+
+// Anyone may put a link on the path in a folder that he can write, and turn it to another folder while the file is
+// being checked.
+TEST_F(TrustedLoading, JudgesAndLoadsTheFileHeldWhereverALinkOnItsPathLeadsMeanwhile)
+{
+    ValidateTrustedFile(SignedProbe().c_str());
+    const HMODULE agent = GetModuleHandleW(ValidationAgent::kFileName);
+    ASSERT_NE(agent, nullptr);
+    const std::string good = ReadFileBytes(SignedProbe());
+    InstallFile(SignedProbe(), folder_ / L"good");
+    InstallFile(UnsignedProbe(), folder_ / L"evil");
+    const FolderLink link(folder_.path(), L"current", L"good");
+    const std::wstring path = link / L"Probe.dll";
+    const auto turnTo = [&](const wchar_t* target) { return [&link, target] { link.turnTo(target); }; };
+
+    {
+        // The agent vouches for the signed file.
+        const LinkTurner turner({}, agent, good);
+        EXPECT_TRUE(LoadTrustedLibrary(path.c_str(), 0));
+        EXPECT_THAT(LinkTurner::loaded(), ElementsAre(good));
+    }
+    {
+        // Turned to the unsigned file once the signed one has passed the check of its signer.
+        const LinkTurner turner({.afterTrustCheck = turnTo(L"evil")});
+        EXPECT_TRUE(LoadTrustedLibrary(path.c_str(), 0));
+        EXPECT_THAT(LinkTurner::loaded(), ElementsAre(good));
+    }
+    {
+        // Leading to the unsigned file when it is opened, and to the signed one only while the agent looks.
+        const LinkTurner turner({.whileAgentLooks = turnTo(L"good"), .afterAgentLooked = turnTo(L"evil")}, agent, good);
+        EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Load(path), ERROR_ACCESS_DENIED);
+        EXPECT_THAT(LinkTurner::loaded(), IsEmpty());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "standins/machine/Machine.h"
 #include "standins/machine/Registry.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/FolderLink.h"
 #include "tests/support/LogCapture.h"
 
 #include <future>
@@ -81,8 +82,8 @@ TEST_F(ListFile, WhatIsInstalledIsTheCopyThatWasChecked)
     static std::wstring candidate;
     static const std::string forged = ListText(9, "FORGED");
     // The attacker rewrites the candidate as soon as a check has passed.
-    const auto checkThenSwap = [](const std::wstring& path) {
-        const bool good = IsNotForged(path);
+    const auto checkThenSwap = [](const LibraryFile& file) {
+        const bool good = IsNotForged(file);
         WriteFileBytes(candidate, forged);
         return good;
     };
@@ -106,8 +107,8 @@ TEST_F(ListFile, WhatIsLoadedIsTheFileThatWasChecked)
     static std::wstring forged;
     static std::vector<DWORD> swaps;
     // As soon as a check has passed, the attacker renames the file away and moves a forged list into its place.
-    const auto checkThenSwap = [](const std::wstring& path) {
-        const bool good = IsNotForged(path);
+    const auto checkThenSwap = [](const LibraryFile& file) {
+        const bool good = IsNotForged(file);
         const bool swapped = MoveFileExW(installed.c_str(), (installed + L".old").c_str(), MOVEFILE_REPLACE_EXISTING) &&
                              MoveFileExW(forged.c_str(), installed.c_str(), 0);
         swaps.push_back(swapped ? ERROR_SUCCESS : GetLastError());
@@ -131,6 +132,26 @@ TEST_F(ListFile, WhatIsLoadedIsTheFileThatWasChecked)
     ASSERT_TRUE(MoveFileExW(installed.c_str(), (installed + L".old").c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_TRUE(MoveFileExW(forged.c_str(), installed.c_str(), 0));
     EXPECT_FALSE(list.Reload());
+}
+
+TEST_F(ListFile, WhatIsLoadedIsTheFileCheckedWhereverALinkOnItsPathLeadsMeanwhile)
+{
+    static const FolderLink* link;
+    // As soon as a check has passed, the attacker turns a folder link on the path to a folder with a forged list.
+    const auto checkThenTurn = [](const LibraryFile& file) {
+        const bool good = IsNotForged(file);
+        link->turnTo(L"forged");
+        return good;
+    };
+    WriteFileBytes(folder_ / L"checked\\trusted.js", ListText(7));
+    WriteFileBytes(folder_ / L"forged\\trusted.js", ListText(9, "FORGED"));
+    const FolderLink current(folder_.path(), L"current", L"checked");
+    link = &current;
+
+    TrustedSignerList list((current / L"trusted.js").c_str(), checkThenTurn);
+    ASSERT_TRUE(list.EnsureLoaded());
+    EXPECT_EQ(list.Lists()->version, 7);
+    EXPECT_THAT(list.Lists()->organisations, testing::ElementsAre(L"Another Organisation"));
 }
 
 TEST_F(ListFile, AFileInUseIsReplacedAtTheNextRestart)
