@@ -170,14 +170,19 @@ TEST(FileSigner, RefusesASerialByItsNumberHoweverItIsWritten)
     }
 }
 
-// Another root that the machine trusts leads to ours only through a certificate that our root signed, and that is
-// valid at the time.
+// Another root that the machine trusts leads to ours only through a certificate that our root signed, for code
+// signing, and that is valid at the time.
 TEST(FileSigner, FollowsACrossCertificateOnlyWhenTheListedRootSignedIt)
 {
     const std::pair<std::wstring, bool> cases[] = {
-        {Sample(L"unlisted-signer.dll"), false},     {Sample(L"cross-signed.dll"), true},
-        {Sample(L"forged-cross-signed.dll"), false}, {Sample(L"expired-cross-signed.dll"), false},
+        {Sample(L"unlisted-signer.dll"), false},
+        {Sample(L"cross-signed.dll"), true},
+        {Sample(L"forged-cross-signed.dll"), false},
+        {Sample(L"server-cross-signed.dll"), false},
+        {Sample(L"expired-cross-signed.dll"), false},
         {Sample(L"future-cross-signed.dll"), false},
+        // Nor does an authority below our root that it made for servers only.
+        {Sample(L"server-authority-signer.dll"), false},
     };
     for (const auto& [file, accepted] : cases)
         EXPECT_EQ(MatchFileSigner(Held(file), BuiltInSignerLists()), accepted) << file;
@@ -206,6 +211,7 @@ TEST(FileSigner, JudgesTheCertificateAtTheTimeOfAStampThatProvesItself)
         {Sample(L"stamped-by-untrusted-stamper.dll"), false},
         {Sample(L"stamped-for-another-signature.dll"), false},
         {Sample(L"stamped-by-any-use-stamper.dll"), false},
+        {Sample(L"stamped-by-server-authority-stamper.dll"), false},
         // A forged stamp counts for nothing, and so does not date a good certificate before it was valid either.
         {Restamped(Sample(L"stamped.dll"), "190615123456", folder / L"early.dll"), true},
         {Restamped(Sample(L"stamped.dll"), "211315123456", folder / L"no-such-month.dll"), false},
