@@ -1,5 +1,11 @@
 #include "foundation/trust/CertificateChain.h"
 
+#include "foundation/trust/CryptBytes.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
 namespace Faltrix {
 
 UniqueCertChain BuildChainFor(const char* usage, PCCERT_CONTEXT certificate, std::optional<FILETIME> time,
@@ -15,6 +21,39 @@ UniqueCertChain BuildChainFor(const char* usage, PCCERT_CONTEXT certificate, std
                                  flags | CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL, nullptr, chain.put()))
         return {};
     return chain;
+}
+
+std::optional<std::vector<std::string>> NamedUsagesOf(PCCERT_CONTEXT certificate)
+{
+    const CERT_INFO& info = *certificate->pCertInfo;
+    const CERT_EXTENSION* extension = CertFindExtension(szOID_ENHANCED_KEY_USAGE, info.cExtension, info.rgExtension);
+    if (!extension)
+        return std::nullopt;
+    const std::vector<BYTE> decoded = DecodeCryptObject(X509_ENHANCED_KEY_USAGE, BytesOf(extension->Value));
+    const auto* usages = DecodedAs<CERT_ENHKEY_USAGE>(decoded);
+    std::vector<std::string> named;
+    for (const char* usage :
+         usages ? std::span(usages->rgpszUsageIdentifier, usages->cUsageIdentifier) : std::span<char* const>()) {
+        if (usage)
+            named.emplace_back(usage);
+    }
+    return named;
+}
+
+bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain)
+{
+    const auto allows = [&](const CERT_CHAIN_ELEMENT* element) {
+        const std::optional<std::vector<std::string>> named = NamedUsagesOf(element->pCertContext);
+        return !named || std::ranges::any_of(*named, [&](std::string_view one) {
+            return one == usage || one == szOID_ANY_ENHANCED_KEY_USAGE;
+        });
+    };
+    const auto holds = [&](const CERT_SIMPLE_CHAIN* simple) {
+        return simple->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR &&
+               std::ranges::all_of(std::span(simple->rgpElement, simple->cElement), allows);
+    };
+    return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR &&
+           std::ranges::all_of(std::span(chain->rgpChain, chain->cChain), holds);
 }
 
 } // namespace Faltrix

@@ -5,6 +5,8 @@
 #include "foundation/win/Certificates.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Faltrix {
 
@@ -12,5 +14,14 @@ namespace Faltrix {
 // chain can be built; its trust status tells whether it holds.
 UniqueCertChain BuildChainFor(const char* usage, PCCERT_CONTEXT certificate, std::optional<FILETIME> time,
                               HCERTSTORE extraStore, DWORD flags);
+
+// The usages that the certificate's extended key usage extension names: nothing when it has no such extension, none
+// when the extension cannot be read.
+std::optional<std::vector<std::string>> NamedUsagesOf(PCCERT_CONTEXT certificate);
+
+// Whether the chain holds no trust error, and each of its certificates that names its usages names this one or any
+// usage. Some systems look only at the end certificate's usages, so an
+// authority that was made for other uses would vouch for this one there.
+bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain);
 
 } // namespace Faltrix

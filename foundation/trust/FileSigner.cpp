@@ -63,13 +63,13 @@ bool IsOfListedOrganisation(PCCERT_CONTEXT certificate, const SignerLists& lists
 }
 
 // A chain with any trust error vouches for nothing: a certificate in it may carry a signature that no key of its
-// issuer made.
+// issuer made, or be an authority that was made for other uses.
 bool EndsInListedRoot(PCCERT_CHAIN_CONTEXT context, const SignerLists& lists)
 {
-    if (context->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+    if (!IsTrustedFor(szOID_PKIX_KP_CODE_SIGNING, context))
         return false;
     return std::ranges::any_of(std::span(context->rgpChain, context->cChain), [&](const CERT_SIMPLE_CHAIN* chain) {
-        if (chain->cElement == 0 || chain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+        if (chain->cElement == 0)
             return false;
         const std::optional<Thumbprint> root = ThumbprintOf(chain->rgpElement[chain->cElement - 1]->pCertContext);
         return root && std::ranges::count(lists.rootThumbprints, root) != 0;
@@ -116,7 +116,7 @@ SignerRefusal JudgeSigner(const EmbeddedSignature& signature, DWORD index, const
 
     const UniqueCertChain chain = BuildChainFor(szOID_PKIX_KP_CODE_SIGNING, certificate.get(), signingTime,
                                                 signature.Certificates(), CERT_CHAIN_RETURN_LOWER_QUALITY_CONTEXTS);
-    if (!chain || chain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+    if (!chain || !IsTrustedFor(szOID_PKIX_KP_CODE_SIGNING, chain.get()))
         return SignerRefusal::Chain;
     if (!ReachesListedRoot(chain.get(), lists))
         return SignerRefusal::Root;

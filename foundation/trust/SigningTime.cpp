@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,16 +52,8 @@ std::optional<FILETIME> TimeFromDigits(std::string_view digits)
 // A chain takes a certificate that names no usage at all as good for every usage, stamping times among them.
 bool NamesTimeStamping(PCCERT_CONTEXT certificate)
 {
-    const CERT_INFO& info = *certificate->pCertInfo;
-    const CERT_EXTENSION* extension = CertFindExtension(szOID_ENHANCED_KEY_USAGE, info.cExtension, info.rgExtension);
-    if (!extension)
-        return false;
-    const Bytes decoded = DecodeCryptObject(X509_ENHANCED_KEY_USAGE, BytesOf(extension->Value));
-    const auto* usages = DecodedAs<CERT_ENHKEY_USAGE>(decoded);
-    return usages && std::ranges::any_of(std::span(usages->rgpszUsageIdentifier, usages->cUsageIdentifier),
-                                         [](const char* usage) {
-                                             return usage && std::string_view(usage) == szOID_PKIX_KP_TIMESTAMP_SIGNING;
-                                         });
+    const std::optional<std::vector<std::string>> usages = NamedUsagesOf(certificate);
+    return usages && std::ranges::count(*usages, szOID_PKIX_KP_TIMESTAMP_SIGNING) != 0;
 }
 
 // A stamper is believed only with a certificate that names stamping times among its usages, and was good for that
@@ -71,7 +64,7 @@ bool IsTimeStamper(PCCERT_CONTEXT certificate, FILETIME stampedAt, HCERTSTORE ce
         return false;
     const UniqueCertChain chain =
         BuildChainFor(szOID_PKIX_KP_TIMESTAMP_SIGNING, certificate, stampedAt, certificates, 0);
-    return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
+    return IsTrustedFor(szOID_PKIX_KP_TIMESTAMP_SIGNING, chain.get());
 }
 
 Bytes ContentOf(HCRYPTMSG message)

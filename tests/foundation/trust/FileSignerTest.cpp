@@ -171,13 +171,19 @@ TEST(FileSigner, RefusesASerialByItsNumberHoweverItIsWritten)
     }
 }
 
-// Another root that the machine trusts leads to ours only through a certificate that our root signed.
+// Another root that the machine trusts leads to ours only through a certificate that our root signed, for code
+// signing, and that is valid at the time.
 TEST(FileSigner, FollowsACrossCertificateOnlyWhenTheListedRootSignedIt)
 {
     const std::pair<std::wstring, bool> cases[] = {
         {Sample(L"unlisted-signer.dll"), false},
         {Sample(L"cross-signed.dll"), true},
         {Sample(L"forged-cross-signed.dll"), false},
+        {Sample(L"server-cross-signed.dll"), false},
+        {Sample(L"expired-cross-signed.dll"), false},
+        {Sample(L"future-cross-signed.dll"), false},
+        // Nor does an authority below our root that it made for servers only.
+        {Sample(L"server-authority-signer.dll"), false},
     };
     for (const auto& [file, accepted] : cases)
         EXPECT_EQ(MatchFileSigner(Held(file), BuiltInSignerLists()), accepted) << file;
@@ -199,11 +205,14 @@ TEST(FileSigner, JudgesTheCertificateAtTheTimeOfAStampThatProvesItself)
     const std::pair<std::wstring, bool> cases[] = {
         {Sample(L"stamped.dll"), true},
         {Sample(L"stamped-before-expiry.dll"), true},
+        {Sample(L"stamped-anew-by-time-stamper.dll"), true},
         {Sample(L"stamped-expired.dll"), false},
         // An expired certificate given an earlier time by hand, and stamps that a stamper's key made in vain.
         {Restamped(Sample(L"stamped-expired.dll"), "210615123456", folder / L"restamped.dll"), false},
         {Sample(L"stamped-by-untrusted-stamper.dll"), false},
         {Sample(L"stamped-for-another-signature.dll"), false},
+        {Sample(L"stamped-by-any-use-stamper.dll"), false},
+        {Sample(L"stamped-by-server-authority-stamper.dll"), false},
         // A forged stamp counts for nothing, and so does not date a good certificate before it was valid either.
         {Restamped(Sample(L"stamped.dll"), "190615123456", folder / L"early.dll"), true},
         {Restamped(Sample(L"stamped.dll"), "211315123456", folder / L"no-such-month.dll"), false},
