@@ -2,6 +2,10 @@ add_custom_target(deliverables)
 
 # add_version_resource(<target> <description>): the project's version, as the DLL's version resource.
 function(add_version_resource name description)
+    set(development_build 0)
+    if(DEVELOPMENT_BUILD)
+        set(development_build 1)
+    endif()
     configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Version.rc.in" ${name}.rc @ONLY)
     target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rc")
 endfunction()

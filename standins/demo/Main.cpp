@@ -68,6 +68,9 @@ void Run(const std::wstring& cultureName)
     const Faltrix::UniqueHandle moduleOutput = DivertModuleOutput();
 
     TrustRoot();
+    // On the DLLs of another build, the stand-ins are signed by that build's signer (scripts/demo --signers).
+    if (GetFileAttributesW(BuiltFile(L"signers\\modules-root.pem").c_str()) != INVALID_FILE_ATTRIBUTES)
+        TrustRoot(L"modules-root");
     InstalledSuite suite;
     EnableFileLog();
     // There would be nothing to change on a machine that has the culture already.

@@ -95,6 +95,14 @@ TEST_P(DllImage, HasAVersionResource)
     EXPECT_EQ(text(L"FileVersion"), L"2.1.0.0");
     EXPECT_EQ(text(L"OriginalFilename"), Faltrix::FileNameOf(path));
     EXPECT_NE(text(L"FileDescription"), L"");
+
+    // The tests run on a development build, whose DLLs must not pass for those of a production build.
+    void* fixed = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueW(resource.data(), L"\\", &fixed, &size) && size == sizeof(VS_FIXEDFILEINFO));
+    const auto& info = *static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    EXPECT_EQ(info.dwFileFlags & info.dwFileFlagsMask, static_cast<DWORD>(VS_FF_SPECIALBUILD));
+    EXPECT_THAT(text(L"SpecialBuild"), StartsWith(L"Development build"));
 }
 
 } // namespace
