@@ -51,23 +51,29 @@ void AppendEscaped(std::wstring& text, std::wstring_view piece, size_t& room)
     }
 }
 
+// The text of one conversion, which takes the next argument of `arguments` as an `Argument`.
+template <typename Argument>
+std::wstring FormatNext(const std::wstring& conversion, va_list& arguments)
+{
+    return internal::FormatUnchecked(conversion.c_str(), va_arg(arguments, Argument));
+}
+
 // The text of one conversion, which takes the next argument of `arguments`.
 std::wstring FormatConversion(const std::wstring& conversion, internal::FormatKind kind, va_list& arguments)
 {
     using internal::FormatKind;
-    using internal::FormatUnchecked;
 
     switch (kind) {
     case FormatKind::Number32:
-        return FormatUnchecked(conversion.c_str(), va_arg(arguments, int));
+        return FormatNext<int>(conversion, arguments);
     case FormatKind::Number64:
-        return FormatUnchecked(conversion.c_str(), va_arg(arguments, long long));
+        return FormatNext<long long>(conversion, arguments);
     case FormatKind::Floating:
-        return FormatUnchecked(conversion.c_str(), va_arg(arguments, double));
+        return FormatNext<double>(conversion, arguments);
     case FormatKind::WideText:
-        return FormatUnchecked(conversion.c_str(), va_arg(arguments, const wchar_t*));
+        return FormatNext<const wchar_t*>(conversion, arguments);
     case FormatKind::NarrowText:
-        return FormatUnchecked(conversion.c_str(), va_arg(arguments, const char*));
+        return FormatNext<const char*>(conversion, arguments);
     case FormatKind::None:
         break;
     }
