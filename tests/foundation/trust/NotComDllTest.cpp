@@ -151,6 +151,14 @@ TEST(NotComDll, TakesTheInstallFolderOnlyWhenItIsAFullPath)
         EXPECT_EQ(AskInVain(L"Probe.dll", module.get()), kLoaded) << folder;
         EXPECT_THAT(LinkTurner::loaded(), ElementsAre(ReadFileBytes(SignedProbe()))) << folder;
     }
+    // Forms that pass for a full path by their first characters but still lead to the current directory or drive, or
+    // nowhere: the planted file is never the one loaded.
+    for (const wchar_t* folder : {L"/rel", L"\\\\?\\C:rel", L"\\\\.\\C:rel", L"\\\\", L"\\\\?\\", L"\\\\.\\"}) {
+        SetText(kAgentInstallKey, L"szInstallDir64", folder);
+        const LinkTurner turner({});
+        EXPECT_NE(AskInVain(L"Probe.dll"), kLoaded) << folder;
+        EXPECT_THAT(LinkTurner::loaded(), testing::IsEmpty()) << folder;
+    }
     for (const std::wstring& path : plantedPaths)
         DeleteFileW(path.c_str());
     RemoveDirectoryW(L"C:\\rel");
