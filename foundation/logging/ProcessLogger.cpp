@@ -105,7 +105,8 @@ std::unique_ptr<ProcessLogger> CreateProcessLogger(const wchar_t* appName, const
 }
 
 // The text is formatted on the stack, so that a long statement costs no memory and one made while memory runs out
-// is still written. Kept out of line, so that the event-trace road does not carry the buffer.
+// is still written; only a statement whose text holds a control character takes memory, for the escapes of its
+// arguments. Kept out of line, so that the event-trace road does not carry the buffer.
 [[gnu::noinline]] DWORD WritePlainEntry(CLoggingIf& logger, LogLevel level, const wchar_t* file,
                                         const wchar_t* function, int line, const wchar_t* format, va_list arguments)
 {

@@ -28,6 +28,22 @@ void AppendFormatV(std::wstring& text, const wchar_t* format, va_list arguments)
     _vsnwprintf(text.data() + end, length, format, arguments);
 }
 
+// At most the first `room` characters of the text; what lies beyond them is not formatted.
+std::wstring FormatPrefixV(const wchar_t* format, va_list arguments, size_t room)
+{
+    std::wstring text(std::min(FormattedLength(format, arguments), room), L'\0');
+    if (!text.empty())
+        _vsnwprintf(text.data(), text.size(), format, arguments);
+    return text;
+}
+
+std::wstring FormatPrefix(size_t room, const wchar_t* format, ...)
+{
+    ArgumentList arguments;
+    va_start(arguments.list, format);
+    return FormatPrefixV(format, arguments.list, room);
+}
+
 bool IsEscaped(wchar_t unit) noexcept
 {
     return (unit < L' ' && unit != L'\t') || (unit >= 0x7F && unit <= 0x9F);
@@ -51,29 +67,30 @@ void AppendEscaped(std::wstring& text, std::wstring_view piece, size_t& room)
     }
 }
 
-// The text of one conversion, which takes the next argument of `arguments` as an `Argument`.
+// At most `room` characters of one conversion, which takes the next argument of `arguments` as an `Argument`.
 template <typename Argument>
-std::wstring FormatNext(const std::wstring& conversion, va_list& arguments)
+std::wstring FormatNext(const std::wstring& conversion, va_list& arguments, size_t room)
 {
-    return internal::FormatUnchecked(conversion.c_str(), va_arg(arguments, Argument));
+    return FormatPrefix(room, conversion.c_str(), va_arg(arguments, Argument));
 }
 
-// The text of one conversion, which takes the next argument of `arguments`.
-std::wstring FormatConversion(const std::wstring& conversion, internal::FormatKind kind, va_list& arguments)
+// At most `room` characters of one conversion, which takes the next argument of `arguments`.
+std::wstring FormatConversion(const std::wstring& conversion, internal::FormatKind kind, va_list& arguments,
+                              size_t room)
 {
     using internal::FormatKind;
 
     switch (kind) {
     case FormatKind::Number32:
-        return FormatNext<int>(conversion, arguments);
+        return FormatNext<int>(conversion, arguments, room);
     case FormatKind::Number64:
-        return FormatNext<long long>(conversion, arguments);
+        return FormatNext<long long>(conversion, arguments, room);
     case FormatKind::Floating:
-        return FormatNext<double>(conversion, arguments);
+        return FormatNext<double>(conversion, arguments, room);
     case FormatKind::WideText:
-        return FormatNext<const wchar_t*>(conversion, arguments);
+        return FormatNext<const wchar_t*>(conversion, arguments, room);
     case FormatKind::NarrowText:
-        return FormatNext<const char*>(conversion, arguments);
+        return FormatNext<const char*>(conversion, arguments, room);
     case FormatKind::None:
         break;
     }
@@ -105,14 +122,14 @@ std::wstring FormatEscapedV(const wchar_t* format, va_list arguments, size_t pla
         if (conversion.end == view.npos ||
             (!conversion.isPercentSign && conversion.kind == internal::FormatKind::None)) {
             // A format that was not checked: what is left is formatted whole, and all of it is taken as an argument.
-            AppendEscaped(text, FormatV(format + percent, remaining.list), room);
+            AppendEscaped(text, FormatPrefixV(format + percent, remaining.list, room), room);
             break;
         }
         const std::wstring spec(view.substr(percent, conversion.end - percent));
         if (conversion.isPercentSign)
-            AppendEscaped(text, internal::FormatUnchecked(spec.c_str()), room);
+            AppendEscaped(text, FormatPrefix(room, spec.c_str()), room);
         else
-            AppendEscaped(text, FormatConversion(spec, conversion.kind, remaining.list), room);
+            AppendEscaped(text, FormatConversion(spec, conversion.kind, remaining.list, room), room);
         at = conversion.end;
     }
     return text;

@@ -27,13 +27,14 @@ bool LeavesItsFolder(std::wstring buildKey)
     });
 }
 
-// Empty when the file, the section or the value is missing. None when the value fills the buffer: then it may have been
-// cut, and a cut SKU would be recorded for good.
+// Empty when the file, the section or the value is missing. None when the value is longer than 259 characters: the
+// read cuts it, and a cut SKU would be recorded for good. The buffer has room for one character more, so that a value
+// of 259 characters, which is whole, does not fill it.
 std::optional<std::wstring> ReadIniSku(const std::wstring& path, const std::wstring& section)
 {
     constexpr wchar_t kAbsent[] = L"DEADBEEF";
 
-    std::array<wchar_t, MAX_PATH> buffer{};
+    std::array<wchar_t, MAX_PATH + 1> buffer{};
     const DWORD length =
         GetPrivateProfileStringW(section.c_str(), L"sku", kAbsent, buffer.data(), buffer.size(), path.c_str());
     if (length >= buffer.size() - 1)

@@ -166,7 +166,7 @@ TEST_F(Sku, TheSecondFileCountsWhenTheFirstHasNoValue)
     const std::string section = "[1033_terms_2]\r\nsku=";
     const std::pair<std::string, std::wstring> cases[] = {
         {section + "DEADBEEF1\r\n", L"DEADBEEF1"},
-        {section + std::string(258, '5') + "\r\n", std::wstring(258, L'5')},
+        {section + std::string(259, '5') + "\r\n", std::wstring(259, L'5')},
         {section + "DEADBEEF\r\n", L"second"},
         {section + "\r\n", L"second"},
         {"[1033_terms_3]\r\nsku=first\r\n", L"second"},
@@ -178,13 +178,13 @@ TEST_F(Sku, TheSecondFileCountsWhenTheFirstHasNoValue)
     }
 }
 
-// One that fills the buffer may have been cut, and a cut SKU would be recorded and sent for good.
-TEST_F(Sku, AValueThatFillsTheBufferIsNoSku)
+// One longer than the read takes would be cut, and a cut SKU would be recorded and sent for good.
+TEST_F(Sku, AValueThatIsTooLongToBeReadWholeIsNoSku)
 {
     SetText(kQueryParams, L"ocsku", L"");
     SetText(kAllyframeOemKey, L"buildkey", L"B1");
     const std::wstring tooLong = L"Ignoring sku that is too long to be read whole from C:\\Program Files\\Velcor\\";
-    for (const size_t length : {259, 300}) {
+    for (const size_t length : {260, 300}) {
         SCOPED_TRACE(length);
         WritePartnerIni(L"Allyframe", "[1033_terms_2]\r\nsku=" + std::string(length, '5') + "\r\n");
         WritePartnerIni(L"KVX", "[1033_terms_2]\r\nsku=second\r\n");

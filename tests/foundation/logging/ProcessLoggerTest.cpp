@@ -132,6 +132,28 @@ TEST_F(ProcessLogger, HandsAPlainLoggerTheControlCharactersOfArgumentsAsEscapes)
                 std::wstring(2079, L'y') + L"\\n");
 }
 
+// What the cut drops is not formatted again for the escapes, so a long argument costs no more memory than the text
+// kept.
+TEST_F(ProcessLogger, EscapesNoMoreOfALongArgumentThanTheCutKeeps)
+{
+    ETWLogging::ProcessLogger processLogger;
+    auto* const logger = new LastEntry;
+    processLogger.logger.reset(logger);
+    const std::wstring dropped = L"<dropped by the cut>";
+    const std::wstring reply = L"\n" + std::wstring(1 << 20, L'z') + dropped;
+    const std::string droppedBytes(reinterpret_cast<const char*>(dropped.data()), dropped.size() * sizeof(wchar_t));
+
+    DWORD result = 0;
+    EXPECT_EQ(Testing::FreedBlocksHolding({droppedBytes},
+                                          [&] {
+                                              result = WriteLogEntry(processLogger, LOG_ERROR, L"f", L"g", 1,
+                                                                     L"API response:\n%s", reply.c_str());
+                                          }),
+              0);
+    EXPECT_EQ(result, LastEntry::kWritten);
+    EXPECT_TRUE(logger->text == L"API response:\n\\n" + std::wstring(2080 - 15, L'z'));
+}
+
 TEST_F(ProcessLogger, LosesOnlyTheEntryThatMeetsAFailedRegistration)
 {
     LoadedProbe probe;
