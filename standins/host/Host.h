@@ -1,5 +1,6 @@
 // The stand-in for the module host: a connection to the bus that also records what the modules send. There is one at a
-// time, and any thread may use it. Link standin_host, which builds Tarnel.dll too.
+// time, and any thread may use it. Link standin_host, which builds Tarnel.dll too. BuiltFile comes from
+// standins/machine/Machine.h:
 //
 //     Standin::Host host;
 //     Standin::ModuleLibrary library(Standin::BuiltFile(L"bin\\Selmar.dll"));
