@@ -125,11 +125,11 @@ std::wstring FormatEscapedV(const wchar_t* format, va_list arguments, size_t pla
             AppendEscaped(text, FormatPrefixV(format + percent, remaining.list, room), room);
             break;
         }
-        const std::wstring spec(view.substr(percent, conversion.end - percent));
+        const std::wstring directive(view.substr(percent, conversion.end - percent));
         if (conversion.isPercentSign)
-            AppendEscaped(text, FormatPrefix(room, spec.c_str()), room);
+            AppendEscaped(text, FormatPrefix(room, directive.c_str()), room);
         else
-            AppendEscaped(text, FormatConversion(spec, conversion.kind, remaining.list, room), room);
+            AppendEscaped(text, FormatConversion(directive, conversion.kind, remaining.list, room), room);
         at = conversion.end;
     }
     return text;
