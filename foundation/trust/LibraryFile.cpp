@@ -21,14 +21,14 @@ std::wstring FullPathOf(const wchar_t* path)
 }
 
 // Empty, with the reason in GetLastError, when the system cannot say.
-std::wstring FinalPathOf(HANDLE file)
+std::wstring FinalPathOf(HANDLE file, DWORD volumeForm)
 {
-    constexpr DWORD kForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    const DWORD room = GetFinalPathNameByHandleW(file, nullptr, 0, kForm);
+    const DWORD form = FILE_NAME_NORMALIZED | volumeForm;
+    const DWORD room = GetFinalPathNameByHandleW(file, nullptr, 0, form);
     if (room == 0)
         return {};
     std::wstring path(room, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), room, kForm);
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), room, form);
     if (length == 0 || length >= room) {
         if (length)
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
@@ -52,6 +52,20 @@ std::wstring PlainFormOf(const std::wstring& resolved)
     return FullPathOf(plain.c_str()) == plain ? plain : resolved;
 }
 
+// A volume that has no drive letter, or is mounted only in a folder, has no place in the drive-letter form; the
+// volume's own name, "\\?\Volume{...}\", is taken by the loader and the agent alike and is kept whole. Empty, with
+// the drive-letter form's reason in GetLastError, when neither can be had.
+std::wstring PlaceOf(HANDLE file)
+{
+    if (std::wstring onDrive = FinalPathOf(file, VOLUME_NAME_DOS); !onDrive.empty())
+        return PlainFormOf(onDrive);
+    const DWORD error = GetLastError();
+    std::wstring onVolume = FinalPathOf(file, VOLUME_NAME_GUID);
+    if (onVolume.empty())
+        SetLastError(error);
+    return onVolume;
+}
+
 } // namespace
 
 LibraryFile::LibraryFile(const wchar_t* path) : path_(FullPathOf(path))
@@ -59,7 +73,7 @@ LibraryFile::LibraryFile(const wchar_t* path) : path_(FullPathOf(path))
     // Others may still read it, the loader among them.
     file_ = OpenFileHandle(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (file_)
-        resolvedPath_ = PlainFormOf(FinalPathOf(file_.get()));
+        resolvedPath_ = PlaceOf(file_.get());
     // A file whose place is unknown can only be named by the path, which may lead elsewhere by now.
     if (resolvedPath_.empty()) {
         const DWORD error = GetLastError();

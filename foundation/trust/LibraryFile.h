@@ -21,7 +21,8 @@ public:
 
     // The held file's own place, every link on the way resolved: the name to give anybody who is to open this very
     // file, the loader and the validation agent among them. Without the "\\?\" prefix where the plain form names the
-    // same file. Empty while the file is not held.
+    // same file; on a volume without a drive letter, by the volume's name ("\\?\Volume{...}\"). Empty while the file
+    // is not held.
     const std::wstring& ResolvedPath() const noexcept { return resolvedPath_; }
 
     // Null when the file could not be opened, or its place not found, and OpenError says why.

@@ -6,7 +6,9 @@
 #include "tests/support/FolderLink.h"
 #include "tests/support/ImportPatch.h"
 
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,62 @@ private:
     static inline std::function<void()> action_;
     ImportPatch<decltype(GetFinalPathNameByHandleW)> patch_{GetModuleHandleW(nullptr), L"kernel32.dll",
                                                             "GetFinalPathNameByHandleW", Resolve};
+};
+
+// Answers for a held file as the system does on a volume that has no drive letter: without the drive-letter form, and
+// with `volumeNamed`, with the volume's name.
+class WithoutDriveLetter {
+public:
+    explicit WithoutDriveLetter(bool volumeNamed) { volumeNamed_ = volumeNamed; }
+
+private:
+    static DWORD WINAPI Resolve(HANDLE file, wchar_t* path, DWORD room, DWORD flags)
+    {
+        // VOLUME_NAME_DOS is no bit of its own.
+        const DWORD form = flags & (VOLUME_NAME_GUID | VOLUME_NAME_NT | VOLUME_NAME_NONE);
+        if (form == VOLUME_NAME_DOS || (form == VOLUME_NAME_GUID && !volumeNamed_)) {
+            SetLastError(form == VOLUME_NAME_DOS ? ERROR_PATH_NOT_FOUND : ERROR_NOT_SUPPORTED);
+            return 0;
+        }
+        static const auto real = FindExport<decltype(GetFinalPathNameByHandleW)*>(GetModuleHandleW(L"kernel32.dll"),
+                                                                                  "GetFinalPathNameByHandleW");
+        return real(file, path, room, flags);
+    }
+
+    static inline bool volumeNamed_ = false;
+    ImportPatch<decltype(GetFinalPathNameByHandleW)> patch_{GetModuleHandleW(nullptr), L"kernel32.dll",
+                                                            "GetFinalPathNameByHandleW", Resolve};
+};
+
+// Wine's loader cannot open a path by its volume's name, which Windows' loader takes; this one is given the drive in
+// its place, and keeps the names that it was given.
+class LoaderOfVolumeNames {
+public:
+    LoaderOfVolumeNames(std::wstring volume, std::wstring drive)
+    {
+        volume_ = std::move(volume);
+        drive_ = std::move(drive);
+        names_.clear();
+    }
+
+    static const std::vector<std::wstring>& names() { return names_; }
+
+private:
+    static HMODULE WINAPI Load(const wchar_t* name, HANDLE file, DWORD flags)
+    {
+        names_.emplace_back(name);
+        std::wstring path = name;
+        if (path.starts_with(volume_))
+            path.replace(0, volume_.size(), drive_);
+        static const auto real =
+            FindExport<decltype(LoadLibraryExW)*>(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryExW");
+        return real(path.c_str(), file, flags);
+    }
+
+    static inline std::wstring volume_;
+    static inline std::wstring drive_;
+    static inline std::vector<std::wstring> names_;
+    ImportPatch<decltype(LoadLibraryExW)> patch_{GetModuleHandleW(nullptr), L"kernel32.dll", "LoadLibraryExW", Load};
 };
 
 std::string LoadedBytes(const LibraryFile& file)
@@ -80,6 +138,41 @@ TEST(LibraryFile, NamesAndLoadsTheFileOpenedWhereverTheLinksOnItsPathLeadMeanwhi
         link.link.turnTo(link.evil);
         EXPECT_TRUE(LoadedBytes(file) == good) << link.path;
         link.link.turnTo(link.good);
+    }
+}
+
+// A file on a volume that is mounted only in a folder, or not at all, is held and loaded by the volume's name; only a
+// file whose place has no name at all is refused.
+TEST(LibraryFile, NamesAFileOnAVolumeWithoutADriveLetterByTheVolumesName)
+{
+    const TempFolder folder;
+    const std::wstring path = folder / L"Probe.dll";
+    const std::string good = ReadFileBytes(SignedProbe());
+    WriteFileBytes(path, good);
+    const std::wstring drive = path.substr(0, 3);
+    std::array<wchar_t, MAX_PATH> volume{};
+    ASSERT_TRUE(GetVolumeNameForVolumeMountPointW(drive.c_str(), volume.data(), MAX_PATH));
+    const std::wstring onVolume = volume.data() + path.substr(drive.size());
+
+    EXPECT_EQ(LibraryFile(path.c_str()).ResolvedPath(), path);
+    {
+        const WithoutDriveLetter seam(true);
+        const LoaderOfVolumeNames loader(volume.data(), drive);
+        const LibraryFile file(path.c_str());
+        ASSERT_TRUE(file.Handle());
+        EXPECT_EQ(file.ResolvedPath(), onVolume);
+        EXPECT_TRUE(LoadedBytes(file) == good);
+        EXPECT_THAT(loader.names(), testing::ElementsAre(onVolume));
+    }
+    {
+        const WithoutDriveLetter seam(false);
+        const LibraryFile file(path.c_str());
+        EXPECT_FALSE(file.Handle());
+        EXPECT_THAT(file.ResolvedPath(), testing::IsEmpty());
+        EXPECT_EQ(file.OpenError(), ERROR_PATH_NOT_FOUND);
+        UniqueModule library;
+        EXPECT_EQ(file.Load(0, library), ERROR_PATH_NOT_FOUND);
+        EXPECT_FALSE(library);
     }
 }
 
