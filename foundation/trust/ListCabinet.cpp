@@ -9,8 +9,11 @@
 #include <shlwapi.h>
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace Faltrix {
 namespace {
@@ -31,6 +34,40 @@ constexpr INT_PTR kAbort = -1;
 HANDLE HandleOf(INT_PTR file) noexcept
 {
     return reinterpret_cast<HANDLE>(file);
+}
+
+// The extractor opens the cabinet by a name of ours, one that no file can have, and is given the held cabinet for it:
+// opened again by its path, the cabinet could be another file by now, and by the path's narrow form a file in another
+// folder altogether. Any other name is that of a further cabinet of a set.
+constexpr char kHeldMark = '|';
+
+std::string HeldNameOf(HANDLE cabinet)
+{
+    std::array<char, 2 * sizeof(uintptr_t)> digits{};
+    const auto written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), reinterpret_cast<uintptr_t>(cabinet), 16);
+    return kHeldMark + std::string(digits.data(), written.ptr);
+}
+
+INT_PTR OpenCabinet(char* path, int, int) noexcept
+{
+    const std::string_view name = std::string_view(path).substr(std::string_view(path).find_last_of('\\') + 1);
+    if (name.starts_with(kHeldMark)) {
+        uintptr_t cabinet = 0;
+        const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), cabinet, 16);
+        if (error != std::errc() || end != name.data() + name.size())
+            return reinterpret_cast<INT_PTR>(INVALID_HANDLE_VALUE);
+        // A file of its own for each time, so that the extractor's reading moves no other reader's place.
+        return reinterpret_cast<INT_PTR>(
+            ReOpenFile(reinterpret_cast<HANDLE>(cabinet), GENERIC_READ, FILE_SHARE_READ, 0));
+    }
+
+    // The folder was made narrow in this code page, so the name goes back the same way.
+    std::array<wchar_t, CB_MAX_CAB_PATH + CB_MAX_CABINET_NAME> widePath{};
+    if (!MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, widePath.data(), static_cast<int>(widePath.size())))
+        return reinterpret_cast<INT_PTR>(INVALID_HANDLE_VALUE);
+    return reinterpret_cast<INT_PTR>(CreateFileW(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // The temporary file that the member is written to, deleted with the object.
@@ -86,9 +123,18 @@ private:
     bool complete_ = false;
 };
 
+// What the extraction keeps between the extractor's notifications.
+struct Extraction {
+    ExtractedList list;
+    // A member may go on into a further cabinet, which the extractor looks for in the folder that it is told by its
+    // narrow name: only where that name leads to the held cabinet's folder and no other.
+    bool mayContinue = false;
+};
+
 INT_PTR DIAMONDAPI CabinetCopyNotify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* notification) noexcept
 {
-    auto& list = *static_cast<ExtractedList*>(notification->pv);
+    auto& extraction = *static_cast<Extraction*>(notification->pv);
+    auto& list = extraction.list;
     switch (type) {
     case fdintCOPY_FILE:
         return !list.Exists() && _stricmp(notification->psz1, kMemberName) == 0 ? list.Create() : kSkipMember;
@@ -97,8 +143,12 @@ INT_PTR DIAMONDAPI CabinetCopyNotify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* 
         // Ends the extraction: nothing else in the cabinet is wanted.
         return FALSE;
     case fdintNEXT_CABINET:
-        // The extractor asks again for a cabinet that it could not use, for as long as it is told to go on.
-        return notification->fdie == FDIERROR_NONE ? kContinue : kAbort;
+        // The extractor asks again for a cabinet that it could not use, for as long as it is told to go on. The name
+        // comes from the cabinet, and must not pass for the one by which the held cabinet is given.
+        return notification->fdie == FDIERROR_NONE && extraction.mayContinue &&
+                       std::string_view(notification->psz1).find(kHeldMark) == std::string_view::npos
+                   ? kContinue
+                   : kAbort;
     default:
         return kContinue;
     }
@@ -107,12 +157,7 @@ INT_PTR DIAMONDAPI CabinetCopyNotify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* 
 HFDI CreateExtractor(decltype(&FDICreate) create, ERF& errors) noexcept
 {
     return create([](ULONG size) { return HeapAlloc(GetProcessHeap(), 0, size); },
-                  [](void* memory) { HeapFree(GetProcessHeap(), 0, memory); },
-                  [](char* cabinet, int, int) {
-                      return reinterpret_cast<INT_PTR>(CreateFileA(cabinet, GENERIC_READ,
-                                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-                  },
+                  [](void* memory) { HeapFree(GetProcessHeap(), 0, memory); }, OpenCabinet,
                   [](INT_PTR file, void* data, UINT size) -> UINT {
                       DWORD done = 0;
                       return ReadFile(HandleOf(file), data, size, &done, nullptr) ? done : UINT_MAX;
@@ -129,8 +174,10 @@ HFDI CreateExtractor(decltype(&FDICreate) create, ERF& errors) noexcept
                   cpuUNKNOWN, &errors);
 }
 
-void Extract(const std::wstring& cabinetPath, ExtractedList& list)
+void Extract(const LibraryFile& cabinet, Extraction& extraction)
 {
+    if (!cabinet.Handle())
+        return;
     const UniqueModule library = LoadSystemLibrary(L"Cabinet.dll");
     if (!library)
         return;
@@ -140,24 +187,26 @@ void Extract(const std::wstring& cabinetPath, ExtractedList& list)
     if (!create || !copy || !destroy)
         return;
 
-    std::string name = ToNarrow(FileNameOf(cabinetPath), CP_THREAD_ACP);
-    std::string folder = ToNarrow(FolderOf(cabinetPath), CP_THREAD_ACP);
+    std::string name = HeldNameOf(cabinet.Handle());
+    const std::wstring_view wideFolder = FolderOf(cabinet.ResolvedPath());
+    extraction.mayContinue = CanRepresent(wideFolder, CP_THREAD_ACP);
+    std::string folder = extraction.mayContinue ? ToNarrow(wideFolder, CP_THREAD_ACP) : std::string();
 
     ERF errors{};
     if (const HFDI extractor = CreateExtractor(create, errors)) {
         // Its result says nothing, because it is stopped early when all goes well.
-        copy(extractor, name.data(), folder.data(), 0, CabinetCopyNotify, nullptr, &list);
+        copy(extractor, name.data(), folder.data(), 0, CabinetCopyNotify, nullptr, &extraction);
         destroy(extractor);
     }
 }
 
 } // namespace
 
-bool ExtractListFromCabinet(const std::wstring& cabinetPath, TrustedSignerList& installed)
+bool ExtractListFromCabinet(const LibraryFile& cabinet, TrustedSignerList& installed)
 {
-    ExtractedList list;
-    Extract(cabinetPath, list);
-    return list.IsComplete() && InstallCandidateList(list.Path(), installed);
+    Extraction extraction;
+    Extract(cabinet, extraction);
+    return extraction.list.IsComplete() && InstallCandidateList(extraction.list.Path(), installed);
 }
 
 } // namespace Faltrix

@@ -2,13 +2,12 @@
 // signer. The cabinet is untrusted input; only the list's own signature counts. Any thread may call this.
 #pragma once
 
+#include "foundation/trust/LibraryFile.h"
 #include "foundation/trust/TrustedSignerList.h"
-
-#include <string>
 
 namespace Faltrix {
 
-// Hands the cabinet's member trusted.js to InstallCandidateList, and tells whether it was installed.
-bool ExtractListFromCabinet(const std::wstring& cabinetPath, TrustedSignerList& installed);
+// Hands the held cabinet's member trusted.js to InstallCandidateList, and tells whether it was installed.
+bool ExtractListFromCabinet(const LibraryFile& cabinet, TrustedSignerList& installed);
 
 } // namespace Faltrix

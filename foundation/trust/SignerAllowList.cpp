@@ -42,7 +42,7 @@ bool CheckSignerAllowList(const LibraryFile& file, const SignerLists& builtIn, T
     SignerRefusal refusal = JudgeByListsInForce(file, builtIn, listFile);
     // The list is taken out of the cabinet that is held, not out of whatever the path leads to by now.
     if (refusal != SignerRefusal::None && EqualsIgnoreCase(ExtensionOf(file.Path()), L".cab") &&
-        ExtractListFromCabinet(file.ResolvedPath(), listFile))
+        ExtractListFromCabinet(file, listFile))
         refusal = JudgeByListsInForce(file, builtIn, listFile);
     if (why)
         *why = refusal;

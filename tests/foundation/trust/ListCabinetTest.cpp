@@ -5,6 +5,8 @@
 #include "tests/foundation/trust/Samples.h"
 #include "tests/support/ResourceUsage.h"
 
+#include <array>
+#include <charconv>
 #include <filesystem>
 
 namespace {
@@ -31,7 +33,7 @@ protected:
     bool Extract(const std::string& cabinet)
     {
         WriteFileBytes(folder_ / L"update.cab", cabinet);
-        return ExtractListFromCabinet(folder_ / L"update.cab", list_);
+        return ExtractListFromCabinet(Held(folder_ / L"update.cab"), list_);
     }
 
     const std::string version7_ = ReadFileBytes(Sample(L"with-list.cab"));
@@ -48,6 +50,52 @@ TEST_F(ListCabinet, InstallsANewerList)
     EXPECT_TRUE(Extract(version7_));
     EXPECT_EQ(LoadedVersion(), 7);
     EXPECT_THAT(ReadFileBytes(installedPath_), testing::HasSubstr("Another Organisation"));
+}
+
+// The narrow form of "Ācab" is "Acab", where another cabinet with a newer list lies.
+TEST_F(ListCabinet, TakesTheListOutOfTheHeldCabinetThoughItsPathHasNoNarrowForm)
+{
+    PutInPlace(ListText(6, "Nobody"));
+    ASSERT_TRUE(list_.EnsureLoaded());
+    WriteFileBytes(folder_ / L"Acab\\update.cab", StoredCabinet(ListText(9, "Nobody"), 0, false));
+    WriteFileBytes(folder_ / L"\u0100cab\\update.cab", version7_);
+
+    EXPECT_TRUE(ExtractListFromCabinet(Held(folder_ / L"\u0100cab\\update.cab"), list_));
+    EXPECT_EQ(LoadedVersion(), 7);
+    EXPECT_THAT(ReadFileBytes(installedPath_), testing::HasSubstr("Another Organisation"));
+}
+
+// The extractor looks for a further cabinet in the folder that it was told, which would be "Acab" here.
+TEST_F(ListCabinet, FollowsAListIntoTheNextCabinetOfTheHeldOnesFolderAlone)
+{
+    const auto [first, second] = SpannedCabinets(ListText(7));
+    WriteFileBytes(folder_ / L"\u0100cab\\update.cab", first);
+    WriteFileBytes(folder_ / L"Acab\\update.cab", first);
+    WriteFileBytes(folder_ / L"Acab\\next.cab", second);
+
+    EXPECT_FALSE(ExtractListFromCabinet(Held(folder_ / L"\u0100cab\\update.cab"), list_));
+    EXPECT_FALSE(list_.IsLoaded());
+    EXPECT_TRUE(ExtractListFromCabinet(Held(folder_ / L"Acab\\update.cab"), list_));
+    EXPECT_EQ(ReadFileBytes(installedPath_), ListText(7));
+}
+
+// The extractor is told the held cabinet by the number of its handle behind a mark that no file name can hold. A
+// cabinet that names its next one so is not given the file of that handle.
+TEST_F(ListCabinet, GivesAFurtherCabinetNoFileThatTheProcessHolds)
+{
+    const std::wstring rest = folder_ / L"rest.cab";
+    const auto name = [](HANDLE file) {
+        std::array<char, 20> digits{};
+        const auto end =
+            std::to_chars(digits.data(), digits.data() + digits.size(), reinterpret_cast<uintptr_t>(file), 16).ptr;
+        return '|' + std::string(digits.data(), end);
+    };
+    WriteFileBytes(rest, SpannedCabinets(ListText(7)).second);
+    const UniqueHandle open = OpenFileHandle(rest.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_TRUE(open);
+
+    EXPECT_FALSE(Extract(SpannedCabinets(ListText(7), name(open.get())).first));
+    EXPECT_FALSE(list_.IsLoaded());
 }
 
 TEST_F(ListCabinet, LeavesAnOlderListOut)
@@ -74,7 +122,7 @@ TEST_F(ListCabinet, InstallsNothingFromABadCabinet)
     EXPECT_FALSE(Extract(whole.substr(0, whole.size() - 3)));
     EXPECT_FALSE(Extract(StoredCabinet(ListText(7, "FORGED"), 0, false)));
     EXPECT_FALSE(Extract(StoredCabinet(ListText(7), 0, true)));
-    EXPECT_FALSE(ExtractListFromCabinet(folder_ / L"missing.cab", list_));
+    EXPECT_FALSE(ExtractListFromCabinet(Held(folder_ / L"missing.cab"), list_));
     EXPECT_FALSE(FileExists(installedPath_.c_str()));
     EXPECT_EQ(OpenHandleCount(), handles);
 }

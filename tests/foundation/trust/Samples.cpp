@@ -27,6 +27,41 @@ void ForgetAnnouncement()
         GlobalDeleteAtom(atom);
 }
 
+constexpr WORD kPreviousCabinetFlag = 0x0001;
+constexpr WORD kNextCabinetFlag = 0x0002;
+constexpr WORD kContinuedFromPrevious = 0xFFFD;
+constexpr WORD kContinuedToNext = 0xFFFE;
+
+// Where a cabinet stands in its set: its header's flags and the names of its neighbours that they announce, its index,
+// and the folder index of its file.
+struct PlaceInSet {
+    WORD flags;
+    std::string neighbours;
+    WORD index;
+    WORD folder;
+};
+
+// A cabinet with one uncompressed folder of one data block, which holds the file trusted.js of `size` bytes, or the
+// part `data` of it; `whole` is the size of the block once joined to its rest, 0 where that rest is in the next
+// cabinet.
+std::string CabinetOfSet(const PlaceInSet& place, size_t size, WORD attributes, const std::string& data, size_t whole)
+{
+    const auto number = [](uint64_t value, size_t length) {
+        return std::string(reinterpret_cast<char*>(&value), length);
+    };
+    const std::string file = number(size, 4) + number(0, 4) + number(place.folder, 2) + number(0, 4) +
+                             number(attributes, 2) + "trusted.js" + '\0';
+    const std::string block = number(0, 4) + number(data.size(), 2) + number(whole, 2) + data;
+
+    const size_t fileOffset = 36 + place.neighbours.size() + 8;
+    const size_t dataOffset = fileOffset + file.size();
+    const std::string header = "MSCF" + number(0, 4) + number(dataOffset + block.size(), 8) + number(fileOffset, 8) +
+                               "\x03\x01" + number(1, 2) + number(1, 2) + number(place.flags, 2) + number(0, 2) +
+                               number(place.index, 2);
+    const std::string folder = number(dataOffset, 4) + number(1, 2) + number(0, 2);
+    return header + place.neighbours + folder + file + block;
+}
+
 } // namespace
 
 std::wstring Sample(std::wstring_view name)
@@ -65,19 +100,19 @@ std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& 
 
 std::string StoredCabinet(const std::string& content, WORD attributes, bool continued)
 {
-    const auto number = [](uint64_t value, size_t size) { return std::string(reinterpret_cast<char*>(&value), size); };
-    const std::string next = continued ? std::string("next.cab\0disk\0", 14) : "";
-    const std::string file = number(content.size(), 4) + number(0, 4) + number(continued ? 0xFFFE : 0, 2) +
-                             number(0, 4) + number(attributes, 2) + "trusted.js" + '\0';
-    const std::string data =
-        number(0, 4) + number(content.size(), 2) + number(continued ? 0 : content.size(), 2) + content;
+    if (!continued)
+        return CabinetOfSet({0, "", 0, 0}, content.size(), attributes, content, content.size());
+    return CabinetOfSet({kNextCabinetFlag, std::string("next.cab\0disk\0", 14), 0, kContinuedToNext}, content.size(),
+                        attributes, content, 0);
+}
 
-    const size_t fileOffset = 36 + next.size() + 8;
-    const size_t dataOffset = fileOffset + file.size();
-    const std::string header = "MSCF" + number(0, 4) + number(dataOffset + data.size(), 8) + number(fileOffset, 8) +
-                               "\x03\x01" + number(1, 2) + number(1, 2) + number(continued ? 2 : 0, 2) + number(0, 4);
-    const std::string folder = number(dataOffset, 4) + number(1, 2) + number(0, 2);
-    return header + next + folder + file + data;
+std::pair<std::string, std::string> SpannedCabinets(const std::string& content, const std::string& next)
+{
+    const size_t half = content.size() / 2;
+    return {CabinetOfSet({kNextCabinetFlag, next + '\0' + "disk" + '\0', 0, kContinuedToNext}, content.size(), 0,
+                         content.substr(0, half), 0),
+            CabinetOfSet({kPreviousCabinetFlag, std::string("update.cab\0disk\0", 16), 1, kContinuedFromPrevious},
+                         content.size(), 0, content.substr(half), content.size())};
 }
 
 bool IsNotForged(const Faltrix::LibraryFile& file)

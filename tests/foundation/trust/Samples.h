@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 
 namespace Testing {
 
@@ -29,6 +30,9 @@ std::wstring WithChangedSignature(const std::wstring& file, const std::wstring& 
 // An uncompressed cabinet whose one member is trusted.js. With `continued`, the rest of its data is said to be in a
 // further cabinet, which does not exist.
 std::string StoredCabinet(const std::string& content, WORD attributes, bool continued);
+// The two cabinets of a set that holds trusted.js, uncompressed and cut in two between them. The first names the second
+// `next`.
+std::pair<std::string, std::string> SpannedCabinets(const std::string& content, const std::string& next = "next.cab");
 
 // Wine cannot check the signature of a script, so here a list file is well signed unless it holds the word FORGED.
 // Like the real check, it reads the file that is held.

@@ -100,7 +100,7 @@ protected:
     bool extract(const std::wstring& cabinet)
     {
         Standin::WriteFileBytes(folder_ / L"update.cab", AsBytes(cabinet));
-        const bool installed = ExtractListFromCabinet(folder_ / L"update.cab", list_);
+        const bool installed = ExtractListFromCabinet(Held(folder_ / L"update.cab"), list_);
         EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
         return installed;
     }
