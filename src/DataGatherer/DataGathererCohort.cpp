@@ -3,11 +3,11 @@
 #include "DataGatherer/DataGatherer.h"
 
 #include "DataGatherer/JSONUtilities.h"
-#include "DataGatherer/TaviGenericCacheObjectAPI.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/ProductKey.h"
 #include "foundation/text/Text.h"
 #include "framework/json/Json.h"
+#include "suite/platform/TaviGenericCacheObjectAPI.h"
 
 namespace Quillet {
 namespace {

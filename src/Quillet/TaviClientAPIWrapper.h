@@ -2,8 +2,8 @@
 // apartment. Until Initialize has succeeded, and after Release, every call into the platform gives E_POINTER.
 #pragma once
 
-#include "DataGatherer/PlatformObject.h"
-#include "DataGatherer/TaviPlatform.h"
+#include "suite/platform/PlatformObject.h"
+#include "suite/platform/TaviPlatform.h"
 
 namespace Quillet {
 

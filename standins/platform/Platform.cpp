@@ -1,10 +1,10 @@
 #include "standins/platform/Platform.h"
 
-#include "DataGatherer/TaviPlatform.h"
 #include "foundation/win/Com.h"
 #include "foundation/win/Module.h"
 #include "standins/common/Faults.h"
 #include "standins/machine/Machine.h"
+#include "suite/platform/TaviPlatform.h"
 
 namespace Standin {
 namespace {

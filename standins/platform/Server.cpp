@@ -1,7 +1,7 @@
 // TaviPlatform.dll: the in-process servers of the platform's client API and of its generic cache.
-#include "DataGatherer/TaviPlatform.h"
 #include "standins/common/ComObject.h"
 #include "standins/platform/Platform.h"
+#include "suite/platform/TaviPlatform.h"
 
 namespace Standin {
 namespace {

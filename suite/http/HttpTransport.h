@@ -1,7 +1,9 @@
 // What the code shared by the two clients needs to know of WinINet or WinHTTP. There is one constant for each.
 //
 // <wininet.h> and <winhttp.h> can't be included together, so no shared header includes either. Shared sources use
-// WinINet's names for query levels, header modifiers and errors, whose numbers are WinHTTP's too.
+// WinINet's names for the query levels, header modifiers, time-outs and errors of SHARED_HTTP_NUMBERS, whose numbers
+// are WinHTTP's too. ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, which both clients return, is WinINet's alone: WinHTTP has
+// no error of that number.
 #pragma once
 
 #include "foundation/logging/Log.h"
@@ -16,6 +18,27 @@
     LOG_FROM((transport).logSource, level, QualifiedName((transport).clientClass, method).c_str(), __VA_ARGS__)
 #define LOG_RESPONSE(transport, level, method, ...)                                                                    \
     LOG_FROM((transport).logSource, level, QualifiedName((transport).responseClass, method).c_str(), __VA_ARGS__)
+
+// WinINet's name, WinHTTP's name, and the number that both give it, a row for each number that the shared sources pass
+// to either stack. Each client's source checks its own header's names against the numbers.
+#define SHARED_HTTP_NUMBERS(ROW)                                                                                       \
+    ROW(HTTP_QUERY_CONTENT_TYPE, WINHTTP_QUERY_CONTENT_TYPE, 1)                                                        \
+    ROW(HTTP_QUERY_CONTENT_LENGTH, WINHTTP_QUERY_CONTENT_LENGTH, 5)                                                    \
+    ROW(HTTP_QUERY_LAST_MODIFIED, WINHTTP_QUERY_LAST_MODIFIED, 11)                                                     \
+    ROW(HTTP_QUERY_STATUS_CODE, WINHTTP_QUERY_STATUS_CODE, 19)                                                         \
+    ROW(HTTP_QUERY_CONTENT_ENCODING, WINHTTP_QUERY_CONTENT_ENCODING, 29)                                               \
+    ROW(HTTP_QUERY_LOCATION, WINHTTP_QUERY_LOCATION, 33)                                                               \
+    ROW(HTTP_QUERY_CONTENT_RANGE, WINHTTP_QUERY_CONTENT_RANGE, 53)                                                     \
+    ROW(HTTP_QUERY_FLAG_NUMBER, WINHTTP_QUERY_FLAG_NUMBER, 0x20000000)                                                 \
+    ROW(HTTP_QUERY_FLAG_SYSTEMTIME, WINHTTP_QUERY_FLAG_SYSTEMTIME, 0x40000000)                                         \
+    ROW(HTTP_ADDREQ_FLAG_ADD, WINHTTP_ADDREQ_FLAG_ADD, 0x20000000)                                                     \
+    ROW(HTTP_ADDREQ_FLAG_REPLACE, WINHTTP_ADDREQ_FLAG_REPLACE, 0x80000000)                                             \
+    ROW(INTERNET_OPTION_SEND_TIMEOUT, WINHTTP_OPTION_SEND_TIMEOUT, 5)                                                  \
+    ROW(INTERNET_OPTION_RECEIVE_TIMEOUT, WINHTTP_OPTION_RECEIVE_TIMEOUT, 6)                                            \
+    ROW(ERROR_INTERNET_INTERNAL_ERROR, ERROR_WINHTTP_INTERNAL_ERROR, 12004)                                            \
+    ROW(ERROR_INTERNET_INVALID_URL, ERROR_WINHTTP_INVALID_URL, 12005)                                                  \
+    ROW(ERROR_HTTP_INVALID_SERVER_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 12152)                              \
+    ROW(ERROR_HTTP_REDIRECT_FAILED, ERROR_WINHTTP_REDIRECT_FAILED, 12156)
 
 // The suite's own source names for its HTTP lines, folder and all.
 inline constexpr wchar_t kWinInetLogSource[] = L"include\\QvHttp3";

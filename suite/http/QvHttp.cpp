@@ -13,6 +13,10 @@ namespace {
 
 constexpr const wchar_t* kLogSource = kWinInetLogSource;
 
+#define WININET_NUMBER_IS(winInetName, winHttpName, number) static_assert((winInetName) == (number), #winInetName);
+SHARED_HTTP_NUMBERS(WININET_NUMBER_IS)
+#undef WININET_NUMBER_IS
+
 } // namespace
 
 const HttpTransport kWinInet = {

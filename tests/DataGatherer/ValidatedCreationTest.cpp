@@ -1,11 +1,11 @@
 #include "DataGatherer/ValidatedCreation.h"
 
-#include "DataGatherer/TaviPlatform.h"
 #include "foundation/win/Com.h"
 #include "foundation/win/Module.h"
 #include "standins/common/Faults.h"
 #include "standins/platform/Platform.h"
 #include "standins/subscription/SubscriptionManager.h"
+#include "suite/platform/TaviPlatform.h"
 #include "suite/subdb/QvSubMgr.h"
 
 #include <gmock/gmock.h>

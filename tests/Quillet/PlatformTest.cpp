@@ -1,9 +1,9 @@
 #include "standins/platform/Platform.h"
-#include "DataGatherer/TaviGenericCacheObjectAPI.h"
 #include "Quillet/SetEnrollmentData.h"
 #include "Quillet/TaviClientAPIWrapper.h"
 #include "Quillet/TaviEnrollmentLauncher.h"
 #include "standins/common/Faults.h"
+#include "suite/platform/TaviGenericCacheObjectAPI.h"
 #include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>

@@ -25,6 +25,11 @@ constexpr DWORD kOlderSystemProtocols =
     WINHTTP_FLAG_SECURE_PROTOCOL_TLS1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
 static_assert(kOlderSystemProtocols == 0xA80);
 
+// The sources shared with the WinINet client pass these under WinINet's names.
+#define WINHTTP_NUMBER_IS(winInetName, winHttpName, number) static_assert((winHttpName) == (number), #winHttpName);
+SHARED_HTTP_NUMBERS(WINHTTP_NUMBER_IS)
+#undef WINHTTP_NUMBER_IS
+
 // The systems whose own choice of protocols, which WinHTTP takes when it refuses ours, still offers SSL 3.
 bool OffersSslByDefault(OSVersionCode osVersion)
 {
