@@ -4,6 +4,7 @@
 #include "suite/registry/SecureRegistry.h"
 
 #include <array>
+#include <vector>
 
 namespace Quenra {
 namespace {
@@ -40,6 +41,23 @@ constexpr CultureField kValues[] = {
     {L"lang", &CultureRecord::lang},
 };
 
+// The map reads each value before it rewrites it, and would take a damaged one for the right one: a value that the
+// store would not give back whole is left out of every key, and the others go on.
+bool canBeRewritten(const wchar_t* name, const std::wstring& text)
+{
+    switch (SecureRegFitOfText(text)) {
+    case SecureRegTextFit::Whole:
+        return true;
+    case SecureRegTextFit::TooLong:
+        LOG(LOG_INFORMATION, L"updateCultureSettings", L"%s value too long not written", name);
+        break;
+    case SecureRegTextFit::OutsideCodePage:
+        LOG(LOG_INFORMATION, L"updateCultureSettings", L"%s value not representable in code page not written", name);
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool updateCultureSettings(const CultureRecord& record)
@@ -47,11 +65,14 @@ bool updateCultureSettings(const CultureRecord& record)
     LOG(LOG_INFORMATION, L"updateCultureSettings", L"updateCultureSettings culture=%s lcid=%s domain=%s lang=%s",
         record.culture, record.lcid, record.domain, record.lang);
 
+    std::vector<CultureField> rewritten;
+    for (const CultureField& field : kValues) {
+        if (const std::wstring& text = record.*field.value; !text.empty() && canBeRewritten(field.name, text))
+            rewritten.push_back(field);
+    }
     for (const wchar_t* key : kCultureMapKeys) {
-        for (const CultureField& field : kValues) {
-            if (const std::wstring& text = record.*field.value; !text.empty())
-                updateRegIfExists(key, field.name, text);
-        }
+        for (const CultureField& field : rewritten)
+            updateRegIfExists(key, field.name, record.*field.value);
     }
     return true;
 }

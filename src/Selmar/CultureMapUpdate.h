@@ -6,7 +6,8 @@
 
 namespace Quenra {
 
-// Empty values of the record are left out, and so is its SKU. A failure is only logged: the result is always true.
+// Empty values of the record are left out, and so is its SKU, and so is a value that the store would not give back
+// whole. A failure is only logged: the result is always true.
 bool updateCultureSettings(const CultureRecord& record);
 
 // Whether the value under HKEY_LOCAL_MACHINE could be read, whatever its type, and now holds the text.

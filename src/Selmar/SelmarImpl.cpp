@@ -11,8 +11,6 @@
 #include "suite/messages/SuiteMessages.h"
 #include "suite/registry/SecureRegistry.h"
 
-#include <algorithm>
-
 namespace Quenra {
 namespace {
 
@@ -64,23 +62,22 @@ bool skuIsWritten(const CultureRecord& record)
     return record.sku.size() > 1;
 }
 
-// Only what can be read is compared and rewritten, so a longer value would stay for good and block every later change.
-// The SKU is only written, and its readers take one that is too long for them as absent.
-bool canBeReadBack(const CultureRecord& record)
+// The culture is compared with the stored one, so one that the store would keep damaged (changed by the code page) or
+// not give back (too long for the read) would never equal the next update's: each would be a change all over again,
+// and the one after it could not even be compared. It stops the whole change.
+bool cultureCanBeStored(const std::wstring& culture)
 {
-    const size_t longest =
-        std::max({record.culture.size(), record.lcid.size(), record.domain.size(), record.lang.size()});
-    return (longest + 1) * sizeof(wchar_t) <= kSecureRegTextBytes;
-}
-
-// The store keeps text in the code page, and a value that the code page cannot hold would be stored damaged: a damaged
-// culture never equals the next update's, which would change it all over again each time, and a damaged SKU or value of
-// the map would be read afterwards as if it were the right one.
-bool canBeStoredAsItIs(const CultureRecord& record)
-{
-    const std::wstring* const written[] = {&record.culture, &record.lcid, &record.domain, &record.lang};
-    return std::ranges::all_of(written, [](const std::wstring* value) { return SecureRegCanHoldText(*value); }) &&
-           (!skuIsWritten(record) || SecureRegCanHoldText(record.sku));
+    switch (SecureRegFitOfText(culture)) {
+    case SecureRegTextFit::Whole:
+        return true;
+    case SecureRegTextFit::TooLong:
+        printLine(L"value too long no change in culture");
+        break;
+    case SecureRegTextFit::OutsideCodePage:
+        printLine(L"value not representable in code page no change in culture");
+        break;
+    }
+    return false;
 }
 
 // Whether the flag was set. It works once: reading it resets it.
@@ -172,14 +169,8 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
         printLine(L"empty culture no change in culture");
         return MODULE_STATUS_SUCCESS;
     }
-    if (!canBeReadBack(record)) {
-        printLine(L"value too long no change in culture");
+    if (!cultureCanBeStored(record.culture))
         return MODULE_STATUS_UNSUCCESSFUL;
-    }
-    if (!canBeStoredAsItIs(record)) {
-        printLine(L"value not representable in code page no change in culture");
-        return MODULE_STATUS_UNSUCCESSFUL;
-    }
 
     if (!takeForceFlag()) {
         std::wstring stored;
@@ -195,9 +186,14 @@ MODULE_STATUS SelmarImpl::doHandleSubscriptionChanged(const CultureRecord& recor
 
     if (!writeQueryParam(kCultureValue, record.culture, L"Failed on writing culture to registry hr = %x "))
         return MODULE_STATUS_UNSUCCESSFUL;
-    if (skuIsWritten(record) &&
-        !writeQueryParam(kSkuValue, record.sku, L"Failed on writing ocsku to registry hr = %x "))
-        return MODULE_STATUS_UNSUCCESSFUL;
+    // Its readers would take a damaged SKU for the right one. Nothing here reads it back, and they take one that is too
+    // long for them as absent.
+    if (skuIsWritten(record)) {
+        if (!SecureRegCanHoldText(record.sku))
+            printLine(L"ocsku value not representable in code page not written");
+        else if (!writeQueryParam(kSkuValue, record.sku, L"Failed on writing ocsku to registry hr = %x "))
+            return MODULE_STATUS_UNSUCCESSFUL;
+    }
 
     updateCultureSettings(record);
     launchUpdateUtility(record.culture);

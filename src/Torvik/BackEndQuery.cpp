@@ -69,7 +69,8 @@ void recordSkuIfMissing()
     Quillet::DataGatherer gatherer(std::make_shared<Quillet::QvRegAPI>(), std::make_shared<Quillet::QvUtilAPI>());
     std::wstring sku;
     gatherer._getSubscriptionSKUData(sku);
-    if (sku.empty())
+    // A SKU that would be recorded damaged or not be read back is as good as none: the next look-ups would send it.
+    if (sku.empty() || !canBeReadBack(kFunction, kSkuValue, sku))
         LOG(LOG_ERROR, kFunction, L"Failed to read sku from ZYLTA.ini file");
     else if (!writeRegValue(SuiteKeys::kQueryParams, kSkuValue, sku))
         LOG(LOG_ERROR, kFunction, L"Failed to update %s %s", SuiteKeys::kQueryParams, kSkuValue);
@@ -102,7 +103,15 @@ std::optional<std::wstring> fetchReply()
     return RestAPICallerGet::callRESTAPIGet(url);
 }
 
-// Nothing unless the text is a successful reply that names a culture.
+// What the reply asks for, whether or not it asks for a change.
+CultureChange changeIn(const CultureSkuReply& reply)
+{
+    const CultureInfo& info = reply.CultureInfo;
+    return {info.Code, Faltrix::Format(L"%d", info.Lcid), info.Domain, info.Language, reply.SkuInfo.Sku};
+}
+
+// Nothing unless the text is a successful reply that names a culture, and all of it that would be recorded can be
+// read back: a culture that can't would never end the look-ups, and each would publish the change again.
 std::optional<CultureSkuReply> usableReply(const std::wstring& text)
 {
     LOG(LOG_INFORMATION, kFunction, L"response = %s ...", Faltrix::BlankProductKey(text));
@@ -121,6 +130,11 @@ std::optional<CultureSkuReply> usableReply(const std::wstring& text)
         LOG(LOG_ERROR, kFunction, L"Empty culture");
         return std::nullopt;
     }
+    // The culture is recorded in any case, the rest only with a change.
+    const CultureChange change = changeIn(reply);
+    if (!(reply.SwapCultureSku ? canBeRecorded(change, kFunction)
+                               : canBeReadBack(kFunction, L"culture", change.culture)))
+        return std::nullopt;
     return reply;
 }
 
@@ -140,15 +154,15 @@ std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
         return std::nullopt;
 
     // An answer ends the look-ups for good, whether or not it leads to a publication.
-    const CultureInfo& info = reply->CultureInfo;
-    if (!writeRegValue(SuiteKeys::kProduct, kCultureLookUpValue, info.Code))
-        LOG(LOG_INFORMATION, kFunction, L"update %s with %s", kCultureLookUpValue, info.Code);
+    const std::wstring& culture = reply->CultureInfo.Code;
+    if (!writeRegValue(SuiteKeys::kProduct, kCultureLookUpValue, culture))
+        LOG(LOG_INFORMATION, kFunction, L"update %s with %s", kCultureLookUpValue, culture);
 
     if (!reply->SwapCultureSku) {
         LOG(LOG_INFORMATION, kFunction, L"SwapCultureSku == false, ignore lookup results");
         return std::nullopt;
     }
-    return CultureChange{info.Code, Faltrix::Format(L"%d", info.Lcid), info.Domain, info.Language, reply->SkuInfo.Sku};
+    return changeIn(*reply);
 }
 
 } // namespace Quenra

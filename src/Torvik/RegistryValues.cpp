@@ -33,4 +33,19 @@ bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName) noexcept
     return readRegValue(keyPath, valueName, value);
 }
 
+bool canBeReadBack(const wchar_t* function, const wchar_t* valueName, const std::wstring& value)
+{
+    switch (SecureRegFitOfText(value)) {
+    case SecureRegTextFit::Whole:
+        return true;
+    case SecureRegTextFit::TooLong:
+        LOG(LOG_ERROR, function, L"value too long for %s", valueName);
+        break;
+    case SecureRegTextFit::OutsideCodePage:
+        LOG(LOG_ERROR, function, L"value not representable in code page for %s", valueName);
+        break;
+    }
+    return false;
+}
+
 } // namespace Quenra

@@ -17,6 +17,10 @@ bool writeRegValue(const wchar_t* keyPath, const wchar_t* valueName, const std::
 
 bool hasRegValue(const wchar_t* keyPath, const wchar_t* valueName) noexcept;
 
+// Whether readRegValue would give the text back as it is once it is written. When it would not, a line under
+// `function` names the value and says why.
+bool canBeReadBack(const wchar_t* function, const wchar_t* valueName, const std::wstring& value);
+
 // The same read, with its Win32 result: ERROR_OUTOFMEMORY tells a value that could not be held from one that is absent.
 DWORD readRegText(const wchar_t* keyPath, const wchar_t* valueName, std::wstring& value) noexcept;
 

@@ -32,6 +32,12 @@ constexpr struct {
 
 } // namespace
 
+bool canBeRecorded(const CultureChange& change, const wchar_t* function)
+{
+    return std::ranges::all_of(
+        kChangeMembers, [&](const auto& member) { return canBeReadBack(function, member.name, change.*member.value); });
+}
+
 TorvikImpl::TorvikImpl(std::shared_ptr<Faltrix::IOCContainer> container, std::chrono::milliseconds startUpWait)
     : BaseModule(std::move(container)), startUpWait_(startUpWait)
 {}
@@ -138,6 +144,9 @@ MODULE_STATUS TorvikImpl::handleCultureChange(const std::shared_ptr<Message>& me
             return MODULE_STATUS_SUCCESS;
         }
     }
+    // Like one that lacks a value, a change that could not be recorded whole is not passed on.
+    if (!canBeRecorded(change, kFunction))
+        return MODULE_STATUS_SUCCESS;
     return publishCultureChange(change) ? MODULE_STATUS_SUCCESS : MODULE_STATUS_UNSUCCESSFUL;
 }
 

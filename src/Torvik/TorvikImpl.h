@@ -23,6 +23,11 @@ struct CultureChange {
     std::wstring sku;
 };
 
+// Whether each value would reach the registry whole: this module records the culture, and the culture change module
+// records them all once the subscription service passes the change on. The first value that would not is logged under
+// `function`.
+bool canBeRecorded(const CultureChange& change, const wchar_t* function);
+
 class TorvikImpl : public BaseModule {
 public:
     // `startUpWait` is how long the worker waits, at each attempt, for the subscription module to answer.

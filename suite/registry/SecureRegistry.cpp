@@ -171,6 +171,14 @@ bool SecureRegCanHoldText(std::wstring_view text)
     return CanRepresent(text, kCodePage);
 }
 
+SecureRegTextFit SecureRegFitOfText(std::wstring_view text, DWORD bufferBytes)
+{
+    // The read converts back to UTF-16 before it measures, so the count is in UTF-16 units whatever the code page.
+    if (text.size() >= bufferBytes / sizeof(wchar_t))
+        return SecureRegTextFit::TooLong;
+    return SecureRegCanHoldText(text) ? SecureRegTextFit::Whole : SecureRegTextFit::OutsideCodePage;
+}
+
 DWORD SecureRegWriteNumber(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD number,
                            DWORD flags) noexcept
 {

@@ -47,5 +47,12 @@ DWORD SecureRegWriteText(HKEY root, const wchar_t* subKey, const wchar_t* valueN
                          DWORD flags = kSecureRegPlain) noexcept;
 // Whether the text would be stored as it is: the code page holds each of its characters, and none would be replaced.
 bool SecureRegCanHoldText(std::wstring_view text);
+
+// What a read into `bufferBytes` would give back of the text once it is written: the text itself, nothing because it
+// does not fit with its NUL, or something else because the code page cannot hold it. A value that cannot be read back
+// whole is one that nobody can compare, rewrite or take up again, so a caller that records it for later checks first.
+enum class SecureRegTextFit { Whole, TooLong, OutsideCodePage };
+SecureRegTextFit SecureRegFitOfText(std::wstring_view text, DWORD bufferBytes = kSecureRegTextBytes);
+
 DWORD SecureRegWriteNumber(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD number,
                            DWORD flags = kSecureRegPlain) noexcept;

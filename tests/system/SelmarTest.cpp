@@ -428,36 +428,68 @@ TEST_F(SelmarTest, ADatabaseThatCannotBeReadChangesNothing)
     expectRefused(L"Failed on IQvSubMgr::QvCreateInstanceNoAuthhr = 80040154", 2 * HandlesKeptForAnUnknownClass());
 }
 
-// The store keeps text in the code page. A culture stored damaged would never equal the next update's, and the same
-// update would rewrite the map, start the utility and be announced again each time it came.
-TEST_F(SelmarTest, AValueThatTheCodePageCannotHoldIsNotTaken)
+// The store keeps text in the code page, and is read with room for 259 characters. A culture stored damaged or too long
+// would never equal the next update's, and the same update would rewrite the map, start the utility and be announced
+// again each time it came.
+TEST_F(SelmarTest, ACultureThatTheStoreCannotGiveBackWholeIsNotTaken)
 {
-    const std::wstring cyrillic = L"\u0440\u0443";
     SetNumber(kFlagKey, L"culture_sync_force", 1);
-    SetText(kMapKeys[0], L"lcid", L"1033");
     const Snapshot before = SnapshotOf();
-    const std::wstring payloads[] = {
-        Update(cyrillic + L"-RU"),
-        Update(L"de-DE", L"S" + cyrillic),
-        LR"({"applang":"de-DE","lcid":"1031","domain":"\uFF02.example","lang":"de","ocsku":"S1"})",
-        LR"({"applang":"de-DE","lcid":"1031","domain":"de.example","lang":")" + std::wstring(1, L'\xD800') +
-            LR"(","ocsku":"S1"})",
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"\u0440\u0443-RU", L"value not representable in code page no change in culture"},
+        {L"\uFF46\uFF52-FR", L"value not representable in code page no change in culture"},
+        {std::wstring(260, L'x'), L"value too long no change in culture"},
     };
-    for (const std::wstring& payload : payloads) {
-        SCOPED_TRACE(payload);
+    for (const auto& [culture, line] : cases) {
+        SCOPED_TRACE(line);
         for (int time = 0; time < 2; ++time) {
-            EXPECT_EQ(deliver(payload), MODULE_STATUS_UNSUCCESSFUL);
-            EXPECT_THAT(console.takeLines(), ElementsAre(testing::StartsWith(L"doHandleSubscriptionChanged "s),
-                                                         L"value not representable in code page no change in culture"));
+            EXPECT_EQ(deliver(Update(culture)), MODULE_STATUS_UNSUCCESSFUL);
+            EXPECT_THAT(console.takeLines(), ElementsAre(testing::StartsWith(L"doHandleSubscriptionChanged "s), line));
             expectNothingChangedSince(before);
         }
     }
 
-    // What the code page holds is taken, and so is a SKU that is not written.
-    EXPECT_EQ(deliver(Update(L"de-\u00C9\u20AC", cyrillic.substr(0, 1))), MODULE_STATUS_SUCCESS);
-    expectSwitchedTo(L"de-\u00C9\u20AC");
-    EXPECT_EQ(GetText(kMapKeys[0], L"lcid"), L"1031");
+    // What the code page holds is taken, up to the longest culture that can be read.
+    for (const std::wstring& culture : {L"de-\u00C9\u20AC"s, std::wstring(259, L'x')}) {
+        EXPECT_EQ(deliver(Update(culture)), MODULE_STATUS_SUCCESS);
+        expectSwitchedTo(culture);
+    }
+}
+
+// Each of the other values stands alone, and is left out only where it would be written.
+TEST_F(SelmarTest, AnotherValueThatTheStoreCannotGiveBackWholeIsLeftOut)
+{
+    const std::wstring tooLong(260, L'x');
+    for (const wchar_t* name : {L"lcid", L"domain", L"lang"})
+        SetText(kMapKeys[0], name, L"old");
+    const std::wstring unfit = LR"({"applang":"en-US","lcid":"1031","domain":"\uFF02.example","lang":")" + tooLong +
+                               LR"(","ocsku":"S\u0440"})";
+
+    // Unchanged, the culture is all that counts.
+    const Snapshot before = SnapshotOf();
+    EXPECT_EQ(deliver(unfit), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(console.takeLines(),
+              (Lines{L"doHandleSubscriptionChanged en-US ...",
+                     L"Failed on reading culture_sync_force from registry hr = 2 ", L"No change in culture"}));
+    expectNothingChangedSince(before);
+
+    EXPECT_EQ(deliver(std::wstring(unfit).replace(unfit.find(L"en-US"), 5, L"de-DE")), MODULE_STATUS_SUCCESS);
+    expectSwitchedTo(L"de-DE");
+    EXPECT_THAT(console.takeLines(), Contains(L"ocsku value not representable in code page not written"));
     EXPECT_EQ(GetText(kQueryParams, L"ocsku"), std::nullopt);
+    EXPECT_EQ(GetText(kMapKeys[0], L"lcid"), L"1031");
+    EXPECT_EQ(GetText(kMapKeys[0], L"domain"), L"old");
+    EXPECT_EQ(GetText(kMapKeys[0], L"lang"), L"old");
+
+    // Whole, they are all written.
+    EXPECT_EQ(deliver(LR"({"applang":"fr-FR","lcid":"1036","domain":"\u00E9.example","lang":")" +
+                      std::wstring(259, L'x') + LR"(","ocsku":"S\u00E9"})"),
+              MODULE_STATUS_SUCCESS);
+    expectSwitchedTo(L"fr-FR");
+    EXPECT_EQ(GetText(kQueryParams, L"ocsku"), L"S\u00E9");
+    EXPECT_EQ(GetText(kMapKeys[0], L"lcid"), L"1036");
+    EXPECT_EQ(GetText(kMapKeys[0], L"domain"), L"\u00E9.example");
+    EXPECT_EQ(GetText(kMapKeys[0], L"lang"), std::wstring(259, L'x'));
 }
 
 TEST_F(SelmarTest, AStoredCultureThatCannotBeReadOrWrittenIsAFailure)

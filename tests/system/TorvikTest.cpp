@@ -335,6 +335,96 @@ TEST_F(Torvik, RecordsAnAnswerThatLeadsToNoPublication)
     EXPECT_EQ(recorded(), L"fr-FR");
 }
 
+// A culture that the store gives back damaged or not at all would never end the look-ups, and each pass would publish
+// the change again.
+TEST_F(Torvik, NoPassRecordsOrPublishesACultureTooLongToReadBack)
+{
+    setInterval(1);
+    service.setCulture({.code = std::string(260, 'x')});
+    launchAndAnswer();
+    ASSERT_TRUE(service.waitForRequests(3));
+    EXPECT_EQ(module.shutDown(), MODULE_STATUS_SUCCESS);
+
+    EXPECT_THAT(provisions(), IsEmpty());
+    EXPECT_EQ(recorded(), std::nullopt);
+    EXPECT_THAT(log(), HasSubstr(L"value too long for culture"));
+}
+
+TEST_F(Torvik, RecordsAndPublishesOnlyWhatTheStoreGivesBackWhole)
+{
+    const std::wstring longest(259, L'x');
+    // Best fitted, it would be stored as "fr".
+    const std::wstring fullwidth = L"\uFF46\uFF52";
+    const std::wstring cyrillic = L"\u0440\u0443";
+    const struct {
+        std::wstring culture;
+        std::wstring domain = L"fr.example";
+        std::wstring lang = L"fr";
+        std::wstring sku = L"S1";
+        // Empty when every value is taken.
+        std::wstring refusal = {};
+    } cases[] = {
+        {.culture = longest},
+        {.culture = L"de-\u00C9\u20AC", .domain = L"\u00E9.example", .lang = longest, .sku = longest},
+        {.culture = longest + L'x', .refusal = L"value too long for culture"},
+        {.culture = std::wstring(300'000, L'x'), .refusal = L"value too long for culture"},
+        {.culture = cyrillic + L"-RU", .refusal = L"value not representable in code page for culture"},
+        {.culture = L"zh-\u4E2D", .refusal = L"value not representable in code page for culture"},
+        {.culture = fullwidth + L"-FR", .refusal = L"value not representable in code page for culture"},
+        {.culture = L"fr-FR",
+         .domain = fullwidth + L".example",
+         .refusal = L"value not representable in code page for domain"},
+        {.culture = L"fr-FR", .lang = cyrillic, .refusal = L"value not representable in code page for lang"},
+        {.culture = L"fr-FR", .sku = longest + L'x', .refusal = L"value too long for sku"},
+        {.culture = L"fr-FR", .sku = L"S\u4E2D", .refusal = L"value not representable in code page for sku"},
+    };
+    const auto utf8 = [](const std::wstring& text) { return Faltrix::ToNarrow(text, CP_UTF8); };
+
+    launchWithoutWorker();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(PrintToString(test.culture.substr(0, 20)) + " " + PrintToString(test.refusal));
+        const bool taken = test.refusal.empty();
+        const auto expectOutcome = [&](MODULE_STATUS status, MODULE_STATUS refusedStatus) {
+            if (taken) {
+                EXPECT_EQ(status, MODULE_STATUS_SUCCESS);
+                EXPECT_THAT(provisions(), ElementsAre(HasSubstr(LR"("applang" : ")" + test.culture + L'"')));
+                EXPECT_EQ(recorded(), test.culture);
+            } else {
+                EXPECT_EQ(status, refusedStatus);
+                EXPECT_THAT(host.published(), IsEmpty());
+                EXPECT_EQ(recorded(), std::nullopt);
+            }
+        };
+
+        forgetLookUp();
+        const size_t logged = log().size();
+        service.setCulture({.code = utf8(test.culture),
+                            .language = utf8(test.lang),
+                            .domain = utf8(test.domain),
+                            .sku = utf8(test.sku)});
+        expectOutcome(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+        // The next look-up asks no more once one is recorded, and one that is not leaves it to ask again.
+        EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+        EXPECT_THAT(provisions(), SizeIs(taken ? 1 : 0));
+        EXPECT_THAT(log().substr(logged), HasSubstr(taken ? L"Culture look up already performed" : test.refusal));
+
+        forgetLookUp();
+        const std::wstring change = L"{\"culture\":\"" + test.culture + L"\",\"lcid\":\"1036\",\"domain\":\"" +
+                                    test.domain + L"\",\"lang\":\"" + test.lang + L"\",\"sku\":\"" + test.sku + L"\"}";
+        expectOutcome(host.deliver(kChange, change), MODULE_STATUS_SUCCESS);
+    }
+
+    // Without a change only the culture is recorded, and only the culture has to be read back.
+    for (const auto& [culture, domain] :
+         {std::pair<std::wstring, std::wstring>(L"fr-FR", cyrillic), {cyrillic, L"fr.example"}}) {
+        forgetLookUp();
+        service.setCulture({.code = utf8(culture), .domain = utf8(domain), .swap = false});
+        EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_UNSUCCESSFUL);
+        EXPECT_EQ(recorded(), culture == cyrillic ? std::nullopt : std::optional<std::wstring>(culture));
+    }
+    EXPECT_THAT(host.published(), IsEmpty());
+}
+
 TEST_F(Torvik, TakesAStoredReplyInPlaceOfTheService)
 {
     SetText(kSuiteKey, L"culture_lookup_in",
@@ -368,6 +458,35 @@ TEST_F(Torvik, TakesOnlyAMissingSkuFromThePartnersFileAndNoNumberForText)
     EXPECT_EQ(Standin::GetText(kQueryKey, L"ocsku"), L"");
     EXPECT_THAT(service.requests(),
                 ElementsAre(_, Field(&Standin::SeenRequest::target, EndsWith("Clientip=127.0.0.1&sku="))));
+}
+
+// Stored damaged, the SKU would be sent with every later look-up.
+TEST_F(Torvik, TakesNoPartnerSkuThatTheStoreWouldDamage)
+{
+    SetText(kSuiteKey + L"\\OEM", L"buildkey", L"B1");
+    SetText(kSuiteKey + L"\\AppInfo\\Substitute", L"lcid", L"1033");
+    SetText(L"SOFTWARE\\Velcor\\OemInfo\\substitute", L"terms", L"2");
+    const auto writeUtf16Ini = [](const std::wstring& sku) {
+        const std::wstring text = L"\uFEFF[1033_terms_2]\r\nsku=" + sku + L"\r\n";
+        Standin::WriteFileBytes(L"C:\\Program Files\\Velcor\\KVX\\oeminfo\\B1\\ZYLTA.ini",
+                                {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)});
+    };
+    launchWithoutWorker();
+
+    writeUtf16Ini(L"OEM-\u4E2D\u0420");
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(Standin::GetText(kQueryKey, L"ocsku"), std::nullopt);
+    EXPECT_THAT(service.requests(), ElementsAre(Field(&Standin::SeenRequest::target, EndsWith("Clientip=127.0.0.1"))));
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"value not representable in code page for ocsku"),
+                             HasSubstr(L"Failed to read sku from ZYLTA.ini file"),
+                             HasSubstr(L"failed to read culture parameter ocsku")));
+
+    forgetLookUp();
+    writeUtf16Ini(L"OEM-\u00C9");
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_SUCCESS);
+    EXPECT_EQ(Standin::GetText(kQueryKey, L"ocsku"), L"OEM-\u00C9");
+    EXPECT_THAT(service.requests(),
+                ElementsAre(_, Field(&Standin::SeenRequest::target, EndsWith("Clientip=127.0.0.1&sku=OEM-%C3%89"))));
 }
 
 TEST_F(Torvik, PublishesTheValuesItIsGivenForTheProductsItCanRead)

@@ -230,6 +230,41 @@ TEST(SecureRegistry, TypedReadsTakeOnlyTheirOwnTypeAndWhatFits)
     }
 }
 
+// Each answer is held against what a write and a read of the text give back.
+TEST(SecureRegistry, TellsWhetherATextWouldBeReadBackWhole)
+{
+    using enum SecureRegTextFit;
+    const std::wstring longest(kSecureRegTextBytes / sizeof(wchar_t) - 1, L'x');
+    const struct {
+        std::wstring text;
+        DWORD bufferBytes;
+        SecureRegTextFit fit;
+    } cases[] = {
+        {L"en-US", kSecureRegTextBytes, Whole},
+        {L"", kSecureRegTextBytes, Whole},
+        {longest, kSecureRegTextBytes, Whole},
+        {longest + L'x', kSecureRegTextBytes, TooLong},
+        {L"1234", 10, Whole},
+        {L"12345", 10, TooLong},
+        {L"caf\u00E9 \u20AC", kSecureRegTextBytes, Whole},
+        {L"\u0440\u0443-RU", kSecureRegTextBytes, OutsideCodePage},
+        // The code page would take it, best fitted to fr-FR.
+        {L"\uFF46\uFF52-FR", kSecureRegTextBytes, OutsideCodePage},
+        {L"a\xD800", kSecureRegTextBytes, OutsideCodePage},
+        {std::wstring(300, L'\u0440'), kSecureRegTextBytes, TooLong},
+    };
+    for (const auto& [text, bufferBytes, fit] : cases) {
+        SCOPED_TRACE(testing::Message() << text.size() << " characters, " << bufferBytes << " bytes");
+        EXPECT_EQ(SecureRegFitOfText(text, bufferBytes), fit);
+
+        ASSERT_EQ(SecureRegWriteText(HKEY_LOCAL_MACHINE, kKey, kName, text), 0u);
+        std::wstring back;
+        const DWORD result = SecureRegReadText(HKEY_LOCAL_MACHINE, kKey, kName, back, bufferBytes);
+        EXPECT_EQ(result == ERROR_SUCCESS && back == text, fit == Whole);
+        EXPECT_EQ(result == ERROR_MORE_DATA, fit == TooLong);
+    }
+}
+
 bool EveryoneMayRead(const std::wstring& path)
 {
     Faltrix::UniqueKey key;

@@ -4,8 +4,6 @@
 #include "tests/support/StartedPrograms.h"
 #include "tests/system/fuzz/ModuleInputTest.h"
 
-#include <ranges>
-
 namespace Testing {
 namespace {
 
@@ -84,24 +82,34 @@ private:
         const std::wstring& culture = values[L"culture"];
         if (culture.empty())
             return refused("empty culture", MODULE_STATUS_SUCCESS, L"empty culture no change in culture");
-        // The SKU is only written, and is written only when it is longer than one character.
-        const auto read = [](const auto& value) { return value.first != L"ocsku"; };
-        const auto written = [](const auto& value) { return value.first != L"ocsku" || value.second.size() > 1; };
-        if (std::ranges::any_of(values | std::views::filter(read),
-                                [](const auto& value) { return value.second.size() > kLongestReadableValue; }))
-            return refused("too long", MODULE_STATUS_UNSUCCESSFUL, L"value too long no change in culture");
-        if (std::ranges::any_of(values | std::views::filter(written),
-                                [](const auto& value) { return AsStored(value.second) != value.second; }))
-            return refused("not in code page", MODULE_STATUS_UNSUCCESSFUL,
-                           L"value not representable in code page no change in culture");
+        // Only the culture stops the change: a value that the store would not give back whole is left out.
+        if (const std::optional<std::wstring> unfit = UnfitAs(L"culture", culture))
+            return refused(unfit->starts_with(L"value too long") ? "too long" : "not in code page",
+                           MODULE_STATUS_UNSUCCESSFUL, unfit->c_str());
         if (_wcsicmp(culture.c_str(), stored[L"culture"].c_str()) == 0)
             return refused("unchanged", MODULE_STATUS_SUCCESS, L"No change in culture");
 
-        expectChange(values, handled);
-        return complete ? "changed" : "completed from the database";
+        const bool leftOut = expectChange(values, handled);
+        return !complete ? "completed from the database" : leftOut ? "changed without a value" : "changed";
     }
 
-    void expectChange(const Members& values, const Handled& handled)
+    // Nothing when the store would give the value back whole, where it is written; else the line that says why it is
+    // not. The SKU is written only when it has more than one character, and nothing here reads it back.
+    static std::optional<std::wstring> UnfitAs(const std::wstring& name, const std::wstring& text)
+    {
+        const std::wstring outcome = name == L"culture" ? L" no change in culture" : L" not written";
+        const std::wstring subject = name == L"culture" ? L"" : name + L' ';
+        if (name == L"ocsku" && text.size() <= 1)
+            return std::nullopt;
+        if (name != L"ocsku" && text.size() > kLongestReadableValue)
+            return subject + L"value too long" + outcome;
+        if (AsStored(text) != text)
+            return subject + L"value not representable in code page" + outcome;
+        return std::nullopt;
+    }
+
+    // Whether a value was left out.
+    bool expectChange(const Members& values, const Handled& handled)
     {
         const std::wstring& culture = values.at(L"culture");
         const std::wstring payload = L" {\"culture\":" + Reference::Quoted(culture) + L'}';
@@ -109,11 +117,17 @@ private:
         EXPECT_THAT(handled.published,
                     ElementsAre(L"Core.TaviEnrollment.Enroll" + payload, L"PNV.CultureChanged" + payload));
         EXPECT_THAT(handled.lines, HasSubstr(L"updateCultureSettings culture=" + AsLogged(culture) + L" lcid="));
+        bool leftOut = false;
         for (const auto& [name, text] : values) {
-            if (text.size() > (name == L"ocsku" ? 1 : 0))
+            if (const std::optional<std::wstring> unfit = UnfitAs(name, text)) {
+                EXPECT_THAT(handled.lines, HasSubstr(*unfit));
+                leftOut = true;
+            } else if (text.size() > (name == L"ocsku" ? 1 : 0)) {
                 stored[name] = text;
+            }
         }
         switches.push_back(culture);
+        return leftOut;
     }
 };
 
@@ -141,14 +155,25 @@ TEST_F(SelmarInput, AValueThatCouldNotBeReadBackIsNotStored)
     };
     for (const std::wstring value : {L"de-DE", L"1031", L"de.example", L"de", L"SKU-1"}) {
         SCOPED_TRACE(Message() << value);
+        const bool culture = value == L"de-DE";
         EXPECT_EQ(judgeWithFollower(withValue(value, std::wstring(kLongestReadableValue, L'x'))), "changed");
         // Nothing reads the SKU back here, and its readers take one that is too long as absent.
         EXPECT_EQ(judgeWithFollower(withValue(value, std::wstring(kLongestReadableValue + 1, L'x'))),
-                  value == L"SKU-1" ? "changed" : "too long");
-        EXPECT_EQ(judgeWithFollower(withValue(value, L"\u0440\u0443-\u00E9")), "not in code page");
+                  culture             ? "too long"
+                  : value == L"SKU-1" ? "changed"
+                                      : "changed without a value");
+        EXPECT_EQ(judgeWithFollower(withValue(value, L"\u0440\u0443-\u00E9")),
+                  culture ? "not in code page" : "changed without a value");
         EXPECT_EQ(judgeWithFollower(withValue(value, L"\u00E9\u20AC")), "changed");
     }
     EXPECT_EQ(judgeWithFollower(withValue(L"SKU-1", L"\u0440")), "changed");
+
+    // Unfit values change nothing when the culture is unchanged, and stop nothing when it is new.
+    const std::wstring unfit = LR"({"applang":"en-US","lcid":"1031","domain":"\uFF02.example","lang":")" +
+                               std::wstring(kLongestReadableValue + 1, L'x') + LR"(","ocsku":"S\u0440"})";
+    EXPECT_EQ(judgeWithFollower(unfit), "unchanged");
+    EXPECT_EQ(judgeWithFollower(std::wstring(unfit).replace(unfit.find(L"en-US"), 5, L"de-DE")),
+              "changed without a value");
 }
 
 TEST_F(SelmarInput, AnyCultureReachesTheUtilityAsOneArgument)

@@ -16,6 +16,7 @@ constexpr wchar_t kChange[] = L"KVX.Culture.Change";
 constexpr wchar_t kLookUp[] = L"KVX.Culture.LookUp";
 constexpr wchar_t kRecordedValue[] = L"culture_lookup";
 constexpr size_t kLongestReply = 1 << 20;
+constexpr size_t kLongestReadableValue = 259;
 
 const std::wstring kChangeRequest =
     LR"({"culture":"de-DE","lcid":"1031",)" + kPlantedMember + LR"(,"domain":"de.example","lang":"de","sku":"S1"})";
@@ -59,11 +60,25 @@ protected:
         return outcome;
     }
 
+    // Nothing when the registry would give back each value as it is; else the line that names the first that it would
+    // not. The values come in the order of a change request's members.
+    static std::optional<std::wstring> Unrecordable(const Texts& values)
+    {
+        constexpr const wchar_t* kNames[] = {L"culture", L"lcid", L"domain", L"lang", L"sku"};
+        for (size_t index = 0; index < values.size(); ++index) {
+            if (values[index].size() > kLongestReadableValue)
+                return std::wstring(L"value too long for ") + kNames[index];
+            if (AsStored(values[index]) != values[index])
+                return std::wstring(L"value not representable in code page for ") + kNames[index];
+        }
+        return std::nullopt;
+    }
+
     static const char* Published(const Handled& handled, const Texts& values)
     {
         EXPECT_THAT(handled, FieldsAre(MODULE_STATUS_SUCCESS, ElementsAre(Provision(values)),
                                        HasSubstr(L"ChangeSubscriptionState successfully!")));
-        EXPECT_EQ(TakeRecorded(), AsStored(values[0]));
+        EXPECT_EQ(TakeRecorded(), values[0]);
         return "published";
     }
 
@@ -100,12 +115,17 @@ protected:
         const std::wstring culture = textOf(info[L"Code"]);
         if (culture.empty())
             return Refused(handled, "no culture", L"Empty culture");
+        if (const auto line = Unrecordable({culture}))
+            return Refused(handled, "not recordable", *line);
         if ((*root)[L"SwapCultureSku"].type != Type::True) {
-            EXPECT_EQ(TakeRecorded(), AsStored(culture));
+            EXPECT_EQ(TakeRecorded(), culture);
             return Refused(handled, "only recorded", L"SwapCultureSku == false");
         }
-        return Published(handled, {culture, std::to_wstring(info[L"Lcid"].integer), textOf(info[L"Domain"]),
-                                   textOf(info[L"Language"]), textOf((*root)[L"SkuInfo"][L"Sku"])});
+        const Texts values = {culture, std::to_wstring(info[L"Lcid"].integer), textOf(info[L"Domain"]),
+                              textOf(info[L"Language"]), textOf((*root)[L"SkuInfo"][L"Sku"])};
+        if (const auto line = Unrecordable(values))
+            return Refused(handled, "not recordable", *line);
+        return Published(handled, values);
     }
 
     const Texts kGerman = {L"de-DE", L"1031", L"de.example", L"de", L"S1"};
@@ -127,6 +147,8 @@ private:
                 return Refused(handled, "incomplete", L"no " + name + L" in ", MODULE_STATUS_SUCCESS);
             values.push_back(*(*root)[name].text());
         }
+        if (const auto line = Unrecordable(values))
+            return Refused(handled, "not recordable", *line, MODULE_STATUS_SUCCESS);
         return Published(handled, values);
     }
 
