@@ -40,8 +40,14 @@ std::optional<std::vector<std::string>> NamedUsagesOf(PCCERT_CONTEXT certificate
     return named;
 }
 
-bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain)
+namespace {
+
+// Whether the chain holds no trust error but the forgiven ones, and the usage rule of IsTrustedFor.
+bool HoldsFor(const char* usage, PCCERT_CHAIN_CONTEXT chain, DWORD forgivenErrors)
 {
+    const auto isClear = [&](const CERT_TRUST_STATUS& status) {
+        return (status.dwErrorStatus & ~forgivenErrors) == CERT_TRUST_NO_ERROR;
+    };
     const auto allows = [&](const CERT_CHAIN_ELEMENT* element) {
         const std::optional<std::vector<std::string>> named = NamedUsagesOf(element->pCertContext);
         return !named || std::ranges::any_of(*named, [&](std::string_view one) {
@@ -49,11 +55,23 @@ bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain)
         });
     };
     const auto holds = [&](const CERT_SIMPLE_CHAIN* simple) {
-        return simple->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR &&
+        return isClear(simple->TrustStatus) &&
                std::ranges::all_of(std::span(simple->rgpElement, simple->cElement), allows);
     };
-    return chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR &&
+    return chain && isClear(chain->TrustStatus) &&
            std::ranges::all_of(std::span(chain->rgpChain, chain->cChain), holds);
+}
+
+} // namespace
+
+bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain)
+{
+    return HoldsFor(usage, chain, CERT_TRUST_NO_ERROR);
+}
+
+bool IsTrustedBelowItsRootFor(const char* usage, PCCERT_CHAIN_CONTEXT chain)
+{
+    return HoldsFor(usage, chain, CERT_TRUST_IS_UNTRUSTED_ROOT);
 }
 
 } // namespace Faltrix

@@ -24,4 +24,9 @@ std::optional<std::vector<std::string>> NamedUsagesOf(PCCERT_CONTEXT certificate
 // authority that was made for other uses would vouch for this one there.
 bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain);
 
+// The same, except that the chain may end in a root that this machine does not trust. Every other error still counts:
+// a signature that does not verify, a usage, a constraint, the time, a cycle, revocation. Only for a caller that
+// vouches for that root itself.
+bool IsTrustedBelowItsRootFor(const char* usage, PCCERT_CHAIN_CONTEXT chain);
+
 } // namespace Faltrix

@@ -62,27 +62,42 @@ bool IsOfListedOrganisation(PCCERT_CONTEXT certificate, const SignerLists& lists
     return !name.empty() && Holds(lists.organisations, name);
 }
 
-// A chain with any trust error vouches for nothing: a certificate in it may carry a signature that no key of its
-// issuer made, or be an authority that was made for other uses.
+bool EndsInListedRoot(const CERT_SIMPLE_CHAIN* chain, const SignerLists& lists)
+{
+    if (chain->cElement == 0)
+        return false;
+    const std::optional<Thumbprint> root = ThumbprintOf(chain->rgpElement[chain->cElement - 1]->pCertContext);
+    return root && std::ranges::count(lists.rootThumbprints, root) != 0;
+}
+
 bool EndsInListedRoot(PCCERT_CHAIN_CONTEXT context, const SignerLists& lists)
 {
-    if (!IsTrustedFor(szOID_PKIX_KP_CODE_SIGNING, context))
-        return false;
-    return std::ranges::any_of(std::span(context->rgpChain, context->cChain), [&](const CERT_SIMPLE_CHAIN* chain) {
-        if (chain->cElement == 0)
-            return false;
-        const std::optional<Thumbprint> root = ThumbprintOf(chain->rgpElement[chain->cElement - 1]->pCertContext);
-        return root && std::ranges::count(lists.rootThumbprints, root) != 0;
-    });
+    return std::ranges::any_of(std::span(context->rgpChain, context->cChain),
+                               [&](const CERT_SIMPLE_CHAIN* chain) { return EndsInListedRoot(chain, lists); });
+}
+
+// The chain that Windows likes best vouches for its root only without any trust error: a certificate in it may carry
+// a signature that no key of its issuer made, or be an authority that was made for other uses.
+bool BestChainReachesListedRoot(PCCERT_CHAIN_CONTEXT best, const SignerLists& lists)
+{
+    return IsTrustedFor(szOID_PKIX_KP_CODE_SIGNING, best) && EndsInListedRoot(best, lists);
+}
+
+// A chain of lower quality may also end in a listed root that this machine does not trust: the list vouches for that
+// root then, in the machine's place. That is the one error forgiven.
+bool LowerChainReachesListedRoot(PCCERT_CHAIN_CONTEXT lower, const SignerLists& lists)
+{
+    return IsTrustedBelowItsRootFor(szOID_PKIX_KP_CODE_SIGNING, lower) && EndsInListedRoot(lower, lists);
 }
 
 // With cross-certificates the chain that Windows likes best may end in another root than the one we list, which a
-// sound chain of lower quality may reach.
+// chain of lower quality may reach.
 bool ReachesListedRoot(PCCERT_CHAIN_CONTEXT best, const SignerLists& lists)
 {
-    const auto isListed = [&](PCCERT_CHAIN_CONTEXT context) { return EndsInListedRoot(context, lists); };
-    const std::span others(best->rgpLowerQualityChainContext, best->cLowerQualityChainContext);
-    return lists.rootThumbprints.empty() || isListed(best) || std::ranges::any_of(others, isListed);
+    const std::span lower(best->rgpLowerQualityChainContext, best->cLowerQualityChainContext);
+    return lists.rootThumbprints.empty() || BestChainReachesListedRoot(best, lists) ||
+           std::ranges::any_of(lower,
+                               [&](PCCERT_CHAIN_CONTEXT other) { return LowerChainReachesListedRoot(other, lists); });
 }
 
 bool MeetsAuthenticodePolicy(PCCERT_CHAIN_CONTEXT chain)

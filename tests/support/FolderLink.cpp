@@ -32,8 +32,9 @@ bool IsListed(const std::wstring& path)
     return true;
 }
 
-// Wine starts a Unix program by its Z: path, but gives no handle that tells when it has ended, so its work is looked
-// for until it shows.
+// Wine starts a Unix program by its Z: path without a Windows process, so its work is looked for until it shows. What
+// it leaves in the process information is no handle of ours but what its stack held: once, the handle through which
+// this process reaches HKEY_LOCAL_MACHINE, which closing it broke for every later test. So nothing is closed.
 template <typename Done>
 void RunInFolder(const std::wstring& folder, const wchar_t* program, std::wstring commandLine, Done done)
 {
@@ -43,8 +44,6 @@ void RunInFolder(const std::wstring& folder, const wchar_t* program, std::wstrin
     if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &started))
         throw std::runtime_error("The system's link program cannot be started.");
-    const Faltrix::UniqueHandle process(started.hProcess);
-    const Faltrix::UniqueHandle thread(started.hThread);
     for (const ULONGLONG start = GetTickCount64(); !done(); Sleep(5)) {
         if (GetTickCount64() - start > kPatienceMs)
             throw std::runtime_error("The folder link was not changed.");

@@ -189,6 +189,26 @@ TEST(FileSigner, FollowsACrossCertificateOnlyWhenTheListedRootSignedIt)
         EXPECT_EQ(MatchFileSigner(Held(file), BuiltInSignerLists()), accepted) << file;
 }
 
+// A list may name a root that the machine does not trust, as one that the maker no longer signs with may be. A chain
+// that the machine trusts leads there through a cross-certificate that the root signed for code signing and that is
+// valid at the time, and through nothing else; a signer right below that root has no chain that the machine trusts.
+TEST(FileSigner, FollowsACrossCertificateToAListedRootThatTheMachineDoesNotTrust)
+{
+    SignerLists lists = BuiltInSignerLists();
+    lists.rootThumbprints = {ParseThumbprint(FirstLineOf(L"retired-root.sha1"))};
+    const std::pair<std::wstring, SignerRefusal> cases[] = {
+        {Sample(L"retired-cross-signed.dll"), SignerRefusal::None},
+        {Sample(L"forged-retired-cross-signed.dll"), SignerRefusal::Root},
+        {Sample(L"server-retired-cross-signed.dll"), SignerRefusal::Root},
+        {Sample(L"expired-retired-cross-signed.dll"), SignerRefusal::Root},
+        // Through the trusted root that these lists leave out.
+        {Sample(L"cross-signed.dll"), SignerRefusal::Root},
+        {Sample(L"retired-signer.dll"), SignerRefusal::Chain},
+    };
+    for (const auto& [file, refusal] : cases)
+        EXPECT_EQ(JudgeFileSigner(Held(file), lists), refusal) << file;
+}
+
 // The image hash matches the signature's content, and the signer's signature over its attributes holds; only its
 // message digest, which is that of another file's content, gives it away.
 TEST(FileSigner, RefusesASignerThatSignedOtherContent)

@@ -22,6 +22,14 @@ using namespace Testing;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+std::vector<std::wstring> FunctionsThatLogged(const LogCapture& log)
+{
+    std::vector<std::wstring> functions;
+    for (const LogEntry& entry : log.entries())
+        functions.push_back(entry.function);
+    return functions;
+}
+
 // The program's validator is made by whichever of these tests runs first, so all of them install the agent.
 class TrustedLoading : public testing::Test {
 protected:
@@ -82,6 +90,7 @@ TEST_F(TrustedLoading, LogsWhichTestRefusedAFile)
         EXPECT_EQ(ValidateTrustedFile(path.c_str()), ERROR_ACCESS_DENIED) << path;
         EXPECT_THAT(log.texts(), ElementsAre(L"Refused " + path + L": " + reason +
                                              L". Validation agent: status 0x0, findings 0x0."));
+        EXPECT_THAT(FunctionsThatLogged(log), ElementsAre(L"Faltrix::ValidateTrustedFile"));
     }
 
     const LogCapture log;
@@ -93,6 +102,7 @@ TEST_F(TrustedLoading, LogsWhichTestRefusedAFile)
     EXPECT_THAT(log.texts(), ElementsAre(L"Refused " + missing + L": it cannot be opened for its check. Error code 2.",
                                          L"Refused " + UnsignedProbe() + L": " + noSignature +
                                              L". Validation agent: status 0x2, findings 0x4."));
+    EXPECT_THAT(FunctionsThatLogged(log), ElementsAre(L"Faltrix::LoadTrustedLibrary", L"Faltrix::LoadTrustedLibrary"));
 }
 
 TEST_F(TrustedLoading, NeedsAPath)
