@@ -4,17 +4,11 @@
 #include "foundation/trust/TrustedLoading.h"
 #include "foundation/win/Handles.h"
 
-#include <psapi.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <span>
 
 namespace Quillet {
 namespace {
-
-using ModuleList = std::array<HMODULE, 4096>;
 
 // Null when the memory cannot be read: the system call fails where a plain read would fault.
 const void* ReadPointer(const void* address) noexcept
@@ -23,21 +17,11 @@ const void* ReadPointer(const void* address) noexcept
     return ReadProcessMemory(GetCurrentProcess(), address, &pointer, sizeof(pointer), nullptr) ? pointer : nullptr;
 }
 
-bool HoldsAddress(HANDLE process, HMODULE module, const void* address) noexcept
-{
-    MODULEINFO info{};
-    if (!GetModuleInformation(process, module, &info, sizeof(info)))
-        return false;
-    const auto base = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
-    const auto wanted = reinterpret_cast<uintptr_t>(address);
-    return wanted >= base && wanted - base < info.SizeOfImage;
-}
-
 // A name that was cut short would be that of another file. The spare character tells it from one that just fits.
-DWORD ReadWholeFileName(HANDLE process, HMODULE module, wchar_t* path) noexcept
+DWORD ReadWholeFileName(HMODULE module, wchar_t* path) noexcept
 {
     std::array<wchar_t, MAX_PATH + 1> name{};
-    const DWORD length = GetModuleFileNameExW(process, module, name.data(), name.size());
+    const DWORD length = GetModuleFileNameW(module, name.data(), name.size());
     if (length == 0 || length >= MAX_PATH)
         return ERROR_ACCESS_DENIED;
     std::copy_n(name.begin(), length + 1, path);
@@ -76,26 +60,18 @@ DWORD ValidateModuleOfAddress(const void* address) noexcept
     return Faltrix::ValidateTrustedFile(found ? path.data() : nullptr);
 }
 
+// The loader finds the module under its own lock and keeps it loaded, through the reference that it adds, while its
+// name is read. A walk of the module list from outside takes no lock: while another thread loads or frees a library it
+// can fail, name the wrong module, or go round for good.
 DWORD GetModuleFileNameOfAddress(const void* address, wchar_t* path) noexcept
 {
     if (!address || !path)
         return ERROR_INVALID_PARAMETER;
 
-    const std::unique_ptr<ModuleList> modules(new (std::nothrow) ModuleList);
-    if (!modules)
-        return ERROR_NOT_ENOUGH_MEMORY;
-
-    const Faltrix::UniqueHandle process(
-        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, GetCurrentProcessId()));
-    DWORD bytes = 0;
-    if (!process || !EnumProcessModules(process.get(), modules->data(), sizeof(ModuleList), &bytes))
-        return GetLastError();
-
-    for (const HMODULE module : std::span(*modules).first(std::min(bytes / sizeof(HMODULE), modules->size()))) {
-        if (HoldsAddress(process.get(), module, address))
-            return ReadWholeFileName(process.get(), module, path);
-    }
-    return ERROR_ACCESS_DENIED;
+    Faltrix::UniqueModule module;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<const wchar_t*>(address), module.put()))
+        return ERROR_ACCESS_DENIED;
+    return ReadWholeFileName(module.get(), path);
 }
 
 } // namespace Quillet

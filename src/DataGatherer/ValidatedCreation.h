@@ -20,7 +20,7 @@ const void* InterfaceCodeAddress(IUnknown* object) noexcept;
 DWORD ValidateModuleOfAddress(const void* address) noexcept;
 
 // `path` has room for MAX_PATH characters. ERROR_ACCESS_DENIED when no module holds the address or its name cannot be
-// had whole.
+// had whole. Other threads may load and free libraries meanwhile.
 DWORD GetModuleFileNameOfAddress(const void* address, wchar_t* path) noexcept;
 
 } // namespace Quillet
