@@ -10,11 +10,45 @@
 namespace Quillet {
 namespace {
 
+// The creation method follows IUnknown's three in the factory's method table.
+constexpr size_t kCreationMethod = 3;
+
 // Null when the memory cannot be read: the system call fails where a plain read would fault.
 const void* ReadPointer(const void* address) noexcept
 {
     const void* pointer = nullptr;
     return ReadProcessMemory(GetCurrentProcess(), address, &pointer, sizeof(pointer), nullptr) ? pointer : nullptr;
+}
+
+const void* MethodCodeAddress(IUnknown* object, size_t method) noexcept
+{
+    const auto* const methodTable = static_cast<const void* const*>(object ? ReadPointer(object) : nullptr);
+    return methodTable ? ReadPointer(methodTable + method) : nullptr;
+}
+
+// Whether one loaded module holds both addresses.
+bool InSameModule(const void* first, const void* second) noexcept
+{
+    const auto moduleOf = [](const void* address) {
+        HMODULE module = nullptr;
+        if (address)
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<const wchar_t*>(address), &module);
+        return module;
+    };
+    const HMODULE module = moduleOf(first);
+    return module && module == moduleOf(second);
+}
+
+// Both methods that the creation runs must come from trusted files: a table could take its first method from a signed
+// library and bring a creation method of its own. A genuine server holds both in one file, which is judged once.
+bool RunsTrustedCode(ISuiteClassFactory* factory) noexcept
+{
+    const void* const first = InterfaceCodeAddress(factory);
+    if (ValidateModuleOfAddress(first) != ERROR_SUCCESS)
+        return false;
+    const void* const creation = MethodCodeAddress(factory, kCreationMethod);
+    return InSameModule(first, creation) || ValidateModuleOfAddress(creation) == ERROR_SUCCESS;
 }
 
 // A name that was cut short would be that of another file. The spare character tells it from one that just fits.
@@ -42,15 +76,14 @@ HRESULT QvCreateInstanceValidated(REFCLSID clsid, IUnknown* outer, DWORD context
     Faltrix::ComPtr<ISuiteClassFactory> factory;
     if (const HRESULT result = Faltrix::GetSuiteClassFactory(clsid, context, factory); FAILED(result))
         return result;
-    if (ValidateModuleOfAddress(InterfaceCodeAddress(factory.Get())) != ERROR_SUCCESS)
+    if (!RunsTrustedCode(factory.Get()))
         return E_ACCESSDENIED;
     return factory->CreateInstance(iid, out);
 }
 
 const void* InterfaceCodeAddress(IUnknown* object) noexcept
 {
-    const void* methodTable = object ? ReadPointer(object) : nullptr;
-    return methodTable ? ReadPointer(methodTable) : nullptr;
+    return MethodCodeAddress(object, 0);
 }
 
 DWORD ValidateModuleOfAddress(const void* address) noexcept

@@ -8,8 +8,8 @@
 
 namespace Quillet {
 
-// E_ACCESSDENIED when the server's file is refused or cannot be told; `outer` is not used then. Without `validate` it
-// is CoCreateInstance.
+// E_ACCESSDENIED when a file that holds the code of the factory's QueryInterface or of its creation method is refused
+// or cannot be told; `outer` is not used then. Without `validate` it is CoCreateInstance.
 HRESULT QvCreateInstanceValidated(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out,
                                   BOOL validate) noexcept;
 

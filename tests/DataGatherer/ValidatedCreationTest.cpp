@@ -2,6 +2,7 @@
 
 #include "DataGatherer/TaviPlatform.h"
 #include "foundation/text/Path.h"
+#include "foundation/trust/SuiteClassFactory.h"
 #include "foundation/win/Com.h"
 #include "foundation/win/Module.h"
 #include "foundation/win/Thread.h"
@@ -56,6 +57,21 @@ TEST_F(ValidatedCreation, TakesASignedServerThroughEitherFactory)
 TEST_F(ValidatedCreation, RefusesAnUnsignedServerBeforeItCreatesAnything)
 {
     const SubscriptionManager manager(SubscriptionManager::Signature::Unsigned);
+    Faults faults;
+    faults.failEvery(SubscriptionCall::kCreateInstance);
+    EXPECT_EQ(createManager(), E_ACCESSDENIED);
+    EXPECT_EQ(faults.failedCall(), "");
+}
+
+TEST_F(ValidatedCreation, JudgesTheCreationMethodAsWellAsTheFirst)
+{
+    SubscriptionManager manager(SubscriptionManager::Signature::Unsigned);
+    manager.setBehaviour({.lentFirstMethod = true});
+    {
+        ComPtr<ISuiteClassFactory> factory;
+        ASSERT_EQ(GetSuiteClassFactory(CLSID_QvSubMgr, CLSCTX_INPROC_SERVER, factory), S_OK);
+        ASSERT_EQ(ValidateModuleOfAddress(InterfaceCodeAddress(factory.Get())), 0u);
+    }
     Faults faults;
     faults.failEvery(SubscriptionCall::kCreateInstance);
     EXPECT_EQ(createManager(), E_ACCESSDENIED);
