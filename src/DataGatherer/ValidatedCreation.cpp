@@ -4,17 +4,14 @@
 #include "foundation/trust/TrustedLoading.h"
 #include "foundation/win/Handles.h"
 
-#include <psapi.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <span>
 
 namespace Quillet {
 namespace {
 
-using ModuleList = std::array<HMODULE, 4096>;
+// The creation method follows IUnknown's three in the factory's method table.
+constexpr size_t kCreationMethod = 3;
 
 // Null when the memory cannot be read: the system call fails where a plain read would fault.
 const void* ReadPointer(const void* address) noexcept
@@ -23,21 +20,42 @@ const void* ReadPointer(const void* address) noexcept
     return ReadProcessMemory(GetCurrentProcess(), address, &pointer, sizeof(pointer), nullptr) ? pointer : nullptr;
 }
 
-bool HoldsAddress(HANDLE process, HMODULE module, const void* address) noexcept
+const void* MethodCodeAddress(IUnknown* object, size_t method) noexcept
 {
-    MODULEINFO info{};
-    if (!GetModuleInformation(process, module, &info, sizeof(info)))
+    const auto* const methodTable = static_cast<const void* const*>(object ? ReadPointer(object) : nullptr);
+    return methodTable ? ReadPointer(methodTable + method) : nullptr;
+}
+
+// Whether one loaded module holds both addresses.
+bool InSameModule(const void* first, const void* second) noexcept
+{
+    const auto moduleOf = [](const void* address) {
+        HMODULE module = nullptr;
+        if (address)
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<const wchar_t*>(address), &module);
+        return module;
+    };
+    const HMODULE module = moduleOf(first);
+    return module && module == moduleOf(second);
+}
+
+// Both methods that the creation runs must come from trusted files: a table could take its first method from a signed
+// library and bring a creation method of its own. A genuine server holds both in one file, which is judged once.
+bool RunsTrustedCode(ISuiteClassFactory* factory) noexcept
+{
+    const void* const first = InterfaceCodeAddress(factory);
+    if (ValidateModuleOfAddress(first) != ERROR_SUCCESS)
         return false;
-    const auto base = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
-    const auto wanted = reinterpret_cast<uintptr_t>(address);
-    return wanted >= base && wanted - base < info.SizeOfImage;
+    const void* const creation = MethodCodeAddress(factory, kCreationMethod);
+    return InSameModule(first, creation) || ValidateModuleOfAddress(creation) == ERROR_SUCCESS;
 }
 
 // A name that was cut short would be that of another file. The spare character tells it from one that just fits.
-DWORD ReadWholeFileName(HANDLE process, HMODULE module, wchar_t* path) noexcept
+DWORD ReadWholeFileName(HMODULE module, wchar_t* path) noexcept
 {
     std::array<wchar_t, MAX_PATH + 1> name{};
-    const DWORD length = GetModuleFileNameExW(process, module, name.data(), name.size());
+    const DWORD length = GetModuleFileNameW(module, name.data(), name.size());
     if (length == 0 || length >= MAX_PATH)
         return ERROR_ACCESS_DENIED;
     std::copy_n(name.begin(), length + 1, path);
@@ -58,15 +76,14 @@ HRESULT QvCreateInstanceValidated(REFCLSID clsid, IUnknown* outer, DWORD context
     Faltrix::ComPtr<ISuiteClassFactory> factory;
     if (const HRESULT result = Faltrix::GetSuiteClassFactory(clsid, context, factory); FAILED(result))
         return result;
-    if (ValidateModuleOfAddress(InterfaceCodeAddress(factory.Get())) != ERROR_SUCCESS)
+    if (!RunsTrustedCode(factory.Get()))
         return E_ACCESSDENIED;
     return factory->CreateInstance(iid, out);
 }
 
 const void* InterfaceCodeAddress(IUnknown* object) noexcept
 {
-    const void* methodTable = object ? ReadPointer(object) : nullptr;
-    return methodTable ? ReadPointer(methodTable) : nullptr;
+    return MethodCodeAddress(object, 0);
 }
 
 DWORD ValidateModuleOfAddress(const void* address) noexcept
@@ -76,26 +93,18 @@ DWORD ValidateModuleOfAddress(const void* address) noexcept
     return Faltrix::ValidateTrustedFile(found ? path.data() : nullptr);
 }
 
+// The loader finds the module under its own lock and keeps it loaded, through the reference that it adds, while its
+// name is read. A walk of the module list from outside takes no lock: while another thread loads or frees a library it
+// can fail, name the wrong module, or go round for good.
 DWORD GetModuleFileNameOfAddress(const void* address, wchar_t* path) noexcept
 {
     if (!address || !path)
         return ERROR_INVALID_PARAMETER;
 
-    const std::unique_ptr<ModuleList> modules(new (std::nothrow) ModuleList);
-    if (!modules)
-        return ERROR_NOT_ENOUGH_MEMORY;
-
-    const Faltrix::UniqueHandle process(
-        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, GetCurrentProcessId()));
-    DWORD bytes = 0;
-    if (!process || !EnumProcessModules(process.get(), modules->data(), sizeof(ModuleList), &bytes))
-        return GetLastError();
-
-    for (const HMODULE module : std::span(*modules).first(std::min(bytes / sizeof(HMODULE), modules->size()))) {
-        if (HoldsAddress(process.get(), module, address))
-            return ReadWholeFileName(process.get(), module, path);
-    }
-    return ERROR_ACCESS_DENIED;
+    Faltrix::UniqueModule module;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<const wchar_t*>(address), module.put()))
+        return ERROR_ACCESS_DENIED;
+    return ReadWholeFileName(module.get(), path);
 }
 
 } // namespace Quillet

@@ -8,8 +8,8 @@
 
 namespace Quillet {
 
-// E_ACCESSDENIED when the server's file is refused or cannot be told; `outer` is not used then. Without `validate` it
-// is CoCreateInstance.
+// E_ACCESSDENIED when a file that holds the code of the factory's QueryInterface or of its creation method is refused
+// or cannot be told; `outer` is not used then. Without `validate` it is CoCreateInstance.
 HRESULT QvCreateInstanceValidated(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out,
                                   BOOL validate) noexcept;
 
@@ -20,7 +20,7 @@ const void* InterfaceCodeAddress(IUnknown* object) noexcept;
 DWORD ValidateModuleOfAddress(const void* address) noexcept;
 
 // `path` has room for MAX_PATH characters. ERROR_ACCESS_DENIED when no module holds the address or its name cannot be
-// had whole.
+// had whole. Other threads may load and free libraries meanwhile.
 DWORD GetModuleFileNameOfAddress(const void* address, wchar_t* path) noexcept;
 
 } // namespace Quillet

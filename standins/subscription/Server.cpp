@@ -1,6 +1,8 @@
 // QvSubMgr.dll: an in-process COM server that answers from the database of Database.h. Its objects are free-threaded.
+#include "foundation/text/Path.h"
 #include "foundation/trust/SuiteClassFactory.h"
 #include "foundation/win/Handles.h"
+#include "foundation/win/Module.h"
 #include "standins/common/ComObject.h"
 #include "standins/subscription/Database.h"
 #include "standins/subscription/SubscriptionManager.h"
@@ -8,6 +10,8 @@
 
 #include <shlwapi.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 namespace Standin {
@@ -161,23 +165,100 @@ private:
     SubscriptionBehaviour behaviour_;
 };
 
+HRESULT CreateManager(const SubscriptionBehaviour& behaviour, REFIID iid, void** out)
+{
+    *out = nullptr;
+    return ShouldFail(SubscriptionCall::kCreateInstance) ? E_FAIL : CreateComObject<Manager>(iid, out, behaviour);
+}
+
+bool OffersFactory(const SubscriptionBehaviour& behaviour, REFIID iid)
+{
+    return iid == IID_IUnknown || (iid == IID_ISuiteClassFactory && behaviour.firstFactory) ||
+           (iid == IID_ISuiteClassFactory2 && behaviour.secondFactory);
+}
+
 class Factory final : public ComObject<ISuiteClassFactory> {
 public:
     HRESULT STDMETHODCALLTYPE CreateInstance(REFIID iid, void** out) override
     {
-        *out = nullptr;
-        return ShouldFail(SubscriptionCall::kCreateInstance) ? E_FAIL : CreateComObject<Manager>(iid, out, behaviour_);
+        return CreateManager(behaviour_, iid, out);
     }
 
 private:
     void* find(REFIID iid) override
     {
-        const bool offered = iid == IID_IUnknown || (iid == IID_ISuiteClassFactory && behaviour_.firstFactory) ||
-                             (iid == IID_ISuiteClassFactory2 && behaviour_.secondFactory);
-        return offered ? static_cast<ISuiteClassFactory*>(this) : nullptr;
+        return OffersFactory(behaviour_, iid) ? static_cast<ISuiteClassFactory*>(this) : nullptr;
     }
 
     SubscriptionBehaviour behaviour_ = ReadBehaviour();
+};
+
+// The DllGetClassObject of the signed copy of this file, which lies one folder above the unsigned one, or null. The
+// copy stays loaded for good. Called in place of a QueryInterface, that function only answers that it knows no such
+// class: the first argument that it reads as a class identifier is the object.
+const void* SignedCopysClassObjectFunction()
+{
+    const std::wstring self = ModulePath(ThisModule());
+    const std::wstring_view folder = FolderOf(self);
+    const std::wstring signedCopy =
+        std::wstring(FolderOf(folder.substr(0, folder.size() - 1))).append(FileNameOf(self));
+    const HMODULE copy = LoadLibraryW(signedCopy.c_str());
+    return copy ? reinterpret_cast<const void*>(GetProcAddress(copy, "DllGetClassObject")) : nullptr;
+}
+
+// A class object whose method table is laid out by hand, so that its first entry can lie in another module while the
+// others are its own. It creates what Factory creates.
+class LentFirstMethodFactory {
+public:
+    static HRESULT Create(const SubscriptionBehaviour& behaviour, REFIID iid, void** out)
+    {
+        const void* const firstMethod = SignedCopysClassObjectFunction();
+        if (!firstMethod)
+            return E_FAIL;
+        if (!OffersFactory(behaviour, iid))
+            return E_NOINTERFACE;
+        *out = new LentFirstMethodFactory(firstMethod, behaviour);
+        return S_OK;
+    }
+
+    LentFirstMethodFactory(const LentFirstMethodFactory&) = delete;
+    LentFirstMethodFactory& operator=(const LentFirstMethodFactory&) = delete;
+
+private:
+    struct MethodTable {
+        const void* queryInterface;
+        ULONG(STDMETHODCALLTYPE* addRef)(LentFirstMethodFactory*);
+        ULONG(STDMETHODCALLTYPE* release)(LentFirstMethodFactory*);
+        HRESULT(STDMETHODCALLTYPE* createInstance)(LentFirstMethodFactory*, REFIID, void**);
+    };
+
+    LentFirstMethodFactory(const void* firstMethod, const SubscriptionBehaviour& behaviour)
+        : ownTable_{firstMethod, addRef, release, createInstance}, behaviour_(behaviour)
+    {
+        CountComObjects(1);
+    }
+    ~LentFirstMethodFactory() { CountComObjects(-1); }
+
+    static ULONG STDMETHODCALLTYPE addRef(LentFirstMethodFactory* self) { return ++self->references_; }
+
+    static ULONG STDMETHODCALLTYPE release(LentFirstMethodFactory* self)
+    {
+        const ULONG left = --self->references_;
+        if (left == 0)
+            delete self;
+        return left;
+    }
+
+    static HRESULT STDMETHODCALLTYPE createInstance(LentFirstMethodFactory* self, REFIID iid, void** out)
+    {
+        return CreateManager(self->behaviour_, iid, out);
+    }
+
+    // An interface pointer points at the address of its method table.
+    const MethodTable* const table_ = &ownTable_;
+    const MethodTable ownTable_;
+    std::atomic<ULONG> references_ = 1;
+    const SubscriptionBehaviour behaviour_;
 };
 
 } // namespace
@@ -195,5 +276,9 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     *out = nullptr;
     if (clsid != CLSID_QvSubMgr)
         return CLASS_E_CLASSNOTAVAILABLE;
-    return ShouldFail(SubscriptionCall::kGetClassObject) ? E_FAIL : CreateComObject<Factory>(iid, out);
+    if (ShouldFail(SubscriptionCall::kGetClassObject))
+        return E_FAIL;
+    if (const SubscriptionBehaviour behaviour = ReadBehaviour(); behaviour.lentFirstMethod)
+        return LentFirstMethodFactory::Create(behaviour, iid, out);
+    return CreateComObject<Factory>(iid, out);
 }

@@ -32,6 +32,9 @@ struct SubscriptionBehaviour {
     // Which of the suite's two factory interfaces its class object answers to.
     bool firstFactory = true;
     bool secondFactory = true;
+    // The first entry of its class object's method table lies in the signed copy of the server, which is loaded for
+    // it, and the creation method in this copy.
+    bool lentFirstMethod = false;
     // A status comes as a string of digits, not as VT_I4.
     bool statusAsText = false;
     // What GetProperty returns along with a value.
