@@ -209,6 +209,33 @@ TEST(FileSigner, FollowsACrossCertificateToAListedRootThatTheMachineDoesNotTrust
         EXPECT_EQ(JudgeFileSigner(Held(file), lists), refusal) << file;
 }
 
+// Every one of these chains of lower quality reaches a root that the machine does not trust, which the list vouches
+// for, and breaks one more rule, which it does not forgive. A chain that stops short of a root or goes round ends in no
+// root at all, even where a list names the certificate that it ends in.
+TEST(FileSigner, ForgivesNothingButAListedRootThatTheMachineDoesNotTrust)
+{
+    SignerLists lists = BuiltInSignerLists();
+    lists.rootThumbprints.clear();
+    for (const wchar_t* root : {L"retired-root", L"short-retired-root", L"narrow-retired-root", L"server-retired-root",
+                                L"lone-retired-cross-root", L"cycle-cross-root"})
+        lists.rootThumbprints.push_back(ParseThumbprint(FirstLineOf(std::wstring(root) + L".sha1")));
+    const std::pair<const wchar_t*, SignerRefusal> cases[] = {
+        {L"retired-cross-signed.dll", SignerRefusal::None},
+        {L"not-authority-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"short-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"narrow-retired-cross-signed.dll", SignerRefusal::Root},
+        // The chain reports nothing wrong with a root's usages here: only the rule on every certificate's usages holds.
+        {L"server-root-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"future-retired-cross-signed.dll", SignerRefusal::Root},
+        // Its impostor's signatures hold and its name and key identifier are the listed root's; its key is not.
+        {L"impostor-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"lone-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"cycle-cross-signed.dll", SignerRefusal::Root},
+    };
+    for (const auto& [file, refusal] : cases)
+        EXPECT_EQ(JudgeFileSigner(Held(Sample(file)), lists), refusal) << file;
+}
+
 // The image hash matches the signature's content, and the signer's signature over its attributes holds; only its
 // message digest, which is that of another file's content, gives it away.
 TEST(FileSigner, RefusesASignerThatSignedOtherContent)
