@@ -1,12 +1,14 @@
 #include "foundation/trust/FileSigner.h"
 
 #include "foundation/text/Convert.h"
+#include "foundation/trust/CertificateChain.h"
 #include "foundation/trust/FileTrust.h"
 #include "foundation/trust/SigningTime.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
 #include "tests/support/FolderLink.h"
 
+#include <deque>
 #include <regex>
 #include <utility>
 
@@ -234,6 +236,83 @@ TEST(FileSigner, ForgivesNothingButAListedRootThatTheMachineDoesNotTrust)
     };
     for (const auto& [file, refusal] : cases)
         EXPECT_EQ(JudgeFileSigner(Held(Sample(file)), lists), refusal) << file;
+}
+
+// A chain context of the kind that Windows builds where a trust list vouches for a certificate: one simple chain from
+// the signer to that certificate, and one from the list's signer to a root. Each simple chain is given as its
+// certificates, signer first, and its error status, which is also its top certificate's.
+class ChainOfTrustList {
+public:
+    struct Simple {
+        std::vector<const wchar_t*> certificates;
+        DWORD errors;
+    };
+
+    explicit ChainOfTrustList(const std::vector<Simple>& simples)
+    {
+        for (const Simple& simple : simples) {
+            std::vector<PCERT_CHAIN_ELEMENT>& pointers = pointers_.emplace_back();
+            for (const wchar_t* name : simple.certificates) {
+                CERT_CHAIN_ELEMENT& element = elements_.emplace_back();
+                element.cbSize = sizeof(element);
+                element.pCertContext = certificates_.emplace_back(SignerCertificateContext(name)).get();
+                pointers.push_back(&element);
+            }
+            pointers.back()->TrustStatus.dwErrorStatus = simple.errors;
+            CERT_SIMPLE_CHAIN& chain = simples_.emplace_back();
+            chain.cbSize = sizeof(chain);
+            chain.TrustStatus.dwErrorStatus = simple.errors;
+            chain.cElement = static_cast<DWORD>(pointers.size());
+            chain.rgpElement = pointers.data();
+            chains_.push_back(&chain);
+            context_.TrustStatus.dwErrorStatus |= simple.errors;
+        }
+        context_.cbSize = sizeof(context_);
+        context_.cChain = static_cast<DWORD>(chains_.size());
+        context_.rgpChain = chains_.data();
+    }
+
+    // The context points into the object.
+    ChainOfTrustList(const ChainOfTrustList&) = delete;
+    ChainOfTrustList& operator=(const ChainOfTrustList&) = delete;
+
+    PCCERT_CHAIN_CONTEXT get() const { return &context_; }
+
+private:
+    // Each of these keeps what it holds where it was put.
+    std::deque<UniqueCertificate> certificates_;
+    std::deque<CERT_CHAIN_ELEMENT> elements_;
+    std::deque<std::vector<PCERT_CHAIN_ELEMENT>> pointers_;
+    std::deque<CERT_SIMPLE_CHAIN> simples_;
+    std::vector<PCERT_SIMPLE_CHAIN> chains_;
+    CERT_CHAIN_CONTEXT context_{};
+};
+
+// The root that the machine does not trust is forgiven where it ends a simple chain, and on no other simple chain of
+// the same context.
+TEST(CertificateChain, ForgivesAnUntrustedRootOnlyWhereItIsListed)
+{
+    const std::optional<Thumbprint> listed[] = {ParseThumbprint(FirstLineOf(L"retired-root.sha1"))};
+    const std::pair<std::vector<ChainOfTrustList::Simple>, bool> cases[] = {
+        {{{{L"unlisted-signer", L"untrusted-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT},
+          {{L"list-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT}},
+         false},
+        {{{{L"unlisted-signer", L"unlisted-root"}, CERT_TRUST_NO_ERROR},
+          {{L"list-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT}},
+         true},
+        {{{{L"unlisted-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT},
+          {{L"list-signer", L"root"}, CERT_TRUST_NO_ERROR}},
+         true},
+        {{{{L"unlisted-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT},
+          {{L"list-signer", L"untrusted-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT}},
+         false},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const ChainOfTrustList chain(cases[index].first);
+        EXPECT_EQ(IsTrustedBelowListedRootFor(szOID_PKIX_KP_CODE_SIGNING, chain.get(), listed), cases[index].second)
+            << index;
+        EXPECT_FALSE(IsTrustedFor(szOID_PKIX_KP_CODE_SIGNING, chain.get())) << index;
+    }
 }
 
 // The image hash matches the signature's content, and the signer's signature over its attributes holds; only its
