@@ -3,6 +3,7 @@
 #include "foundation/trust/CryptBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -41,6 +42,20 @@ std::optional<std::vector<std::string>> NamedUsagesOf(PCCERT_CONTEXT certificate
 }
 
 namespace {
+
+// Whether this user or the machine has put the certificate among those that it never trusts. Windows marks a chain
+// through it as explicitly distrusted, but not every system that runs us does.
+bool IsRefusedByMachine(PCCERT_CONTEXT certificate)
+{
+    return std::ranges::any_of(
+        std::array{CERT_SYSTEM_STORE_CURRENT_USER, CERT_SYSTEM_STORE_LOCAL_MACHINE}, [&](DWORD place) {
+            const UniqueCertStore refused(
+                CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                              place | CERT_STORE_OPEN_EXISTING_FLAG | CERT_STORE_READONLY_FLAG, L"Disallowed"));
+            return refused && UniqueCertificate(CertFindCertificateInStore(refused.get(), X509_ASN_ENCODING, 0,
+                                                                           CERT_FIND_EXISTING, certificate, nullptr));
+        });
+}
 
 // Whether the chain holds no trust error but those that `forgivenOn` forgives on each simple chain, and the usage rule
 // of IsTrustedFor. The chain context's own status may hold only what was forgiven on one of its simple chains.
@@ -83,7 +98,9 @@ bool IsTrustedBelowListedRootFor(const char* usage, PCCERT_CHAIN_CONTEXT chain,
                                  std::span<const std::optional<Thumbprint>> roots)
 {
     return HoldsFor(usage, chain, [&](const CERT_SIMPLE_CHAIN& simple) {
-        return EndsInOneOf(simple, roots) ? CERT_TRUST_IS_UNTRUSTED_ROOT : CERT_TRUST_NO_ERROR;
+        const bool vouched =
+            EndsInOneOf(simple, roots) && !IsRefusedByMachine(simple.rgpElement[simple.cElement - 1]->pCertContext);
+        return vouched ? CERT_TRUST_IS_UNTRUSTED_ROOT : CERT_TRUST_NO_ERROR;
     });
 }
 

@@ -30,9 +30,9 @@ bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain);
 bool EndsInOneOf(const CERT_SIMPLE_CHAIN& chain, std::span<const std::optional<Thumbprint>> roots);
 
 // The same as IsTrustedFor, except that a simple chain may end in a root that this machine does not trust when that
-// root is one of `roots`, for a caller that vouches for those roots itself. The error is forgiven on that simple chain
-// alone, and every other error still counts: a signature that does not verify, a usage, a constraint, the time, a
-// cycle, revocation.
+// root is one of `roots`, for a caller that vouches for those roots itself; not when the machine refuses that root
+// outright, which its chains do not always say. The error is forgiven on that simple chain alone, and every other error
+// still counts: a signature that does not verify, a usage, a constraint, the time, a cycle, revocation.
 bool IsTrustedBelowListedRootFor(const char* usage, PCCERT_CHAIN_CONTEXT chain,
                                  std::span<const std::optional<Thumbprint>> roots);
 

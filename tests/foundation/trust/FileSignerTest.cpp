@@ -238,6 +238,46 @@ TEST(FileSigner, ForgivesNothingButAListedRootThatTheMachineDoesNotTrust)
         EXPECT_EQ(JudgeFileSigner(Held(Sample(file)), lists), refusal) << file;
 }
 
+UniqueCertStore MachineDisallowedStore()
+{
+    return UniqueCertStore(
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Disallowed"));
+}
+
+// The machine's own refusal of a certificate, for as long as it lasts. A store keeps what it was given to itself until
+// it is closed, so each change has a store of its own. Wine shows the removal to later processes only.
+class Distrusted {
+public:
+    explicit Distrusted(std::wstring_view name) : certificate_(SignerCertificateContext(name))
+    {
+        EXPECT_TRUE(CertAddCertificateContextToStore(MachineDisallowedStore().get(), certificate_.get(),
+                                                     CERT_STORE_ADD_REPLACE_EXISTING, nullptr));
+    }
+    ~Distrusted()
+    {
+        const UniqueCertStore store = MachineDisallowedStore();
+        const PCCERT_CONTEXT held = CertFindCertificateInStore(store.get(), X509_ASN_ENCODING, 0, CERT_FIND_EXISTING,
+                                                               certificate_.get(), nullptr);
+        EXPECT_TRUE(held && CertDeleteCertificateFromStore(held));
+    }
+    Distrusted(const Distrusted&) = delete;
+    Distrusted& operator=(const Distrusted&) = delete;
+
+private:
+    const UniqueCertificate certificate_;
+};
+
+// A list vouches for a root that the machine does not trust, but not for one that the machine refuses.
+TEST(FileSigner, LetsNoListVouchForARootThatTheMachineRefuses)
+{
+    SignerLists lists = BuiltInSignerLists();
+    lists.rootThumbprints = {ParseThumbprint(FirstLineOf(L"distrusted-root.sha1"))};
+    const std::wstring file = Sample(L"distrusted-cross-signed.dll");
+    EXPECT_EQ(JudgeFileSigner(Held(file), lists), SignerRefusal::None);
+    const Distrusted distrusted(L"distrusted-root");
+    EXPECT_EQ(JudgeFileSigner(Held(file), lists), SignerRefusal::Root);
+}
+
 // A chain context of the kind that Windows builds where a trust list vouches for a certificate: one simple chain from
 // the signer to that certificate, and one from the list's signer to a root. Each simple chain is given as its
 // certificates, signer first, and its error status, which is also its top certificate's.
