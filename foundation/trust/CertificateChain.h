@@ -2,9 +2,11 @@
 // Any thread may build one.
 #pragma once
 
+#include "foundation/trust/EmbeddedSignature.h"
 #include "foundation/win/Certificates.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,14 @@ std::optional<std::vector<std::string>> NamedUsagesOf(PCCERT_CONTEXT certificate
 // authority that was made for other uses would vouch for this one there.
 bool IsTrustedFor(const char* usage, PCCERT_CHAIN_CONTEXT chain);
 
-// The same, except that the chain may end in a root that this machine does not trust. Every other error still counts:
-// a signature that does not verify, a usage, a constraint, the time, a cycle, revocation. Only for a caller that
-// vouches for that root itself.
-bool IsTrustedBelowItsRootFor(const char* usage, PCCERT_CHAIN_CONTEXT chain);
+// Whether the simple chain ends in a certificate whose thumbprint is one of `roots`.
+bool EndsInOneOf(const CERT_SIMPLE_CHAIN& chain, std::span<const std::optional<Thumbprint>> roots);
+
+// The same as IsTrustedFor, except that a simple chain may end in a root that this machine does not trust when that
+// root is one of `roots`, for a caller that vouches for those roots itself; not when the machine refuses that root
+// outright, which its chains do not always say. The error is forgiven on that simple chain alone, and every other error
+// still counts: a signature that does not verify, a usage, a constraint, the time, a cycle, revocation.
+bool IsTrustedBelowListedRootFor(const char* usage, PCCERT_CHAIN_CONTEXT chain,
+                                 std::span<const std::optional<Thumbprint>> roots);
 
 } // namespace Faltrix

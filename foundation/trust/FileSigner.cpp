@@ -62,18 +62,11 @@ bool IsOfListedOrganisation(PCCERT_CONTEXT certificate, const SignerLists& lists
     return !name.empty() && Holds(lists.organisations, name);
 }
 
-bool EndsInListedRoot(const CERT_SIMPLE_CHAIN* chain, const SignerLists& lists)
-{
-    if (chain->cElement == 0)
-        return false;
-    const std::optional<Thumbprint> root = ThumbprintOf(chain->rgpElement[chain->cElement - 1]->pCertContext);
-    return root && std::ranges::count(lists.rootThumbprints, root) != 0;
-}
-
 bool EndsInListedRoot(PCCERT_CHAIN_CONTEXT context, const SignerLists& lists)
 {
-    return std::ranges::any_of(std::span(context->rgpChain, context->cChain),
-                               [&](const CERT_SIMPLE_CHAIN* chain) { return EndsInListedRoot(chain, lists); });
+    return std::ranges::any_of(std::span(context->rgpChain, context->cChain), [&](const CERT_SIMPLE_CHAIN* chain) {
+        return EndsInOneOf(*chain, lists.rootThumbprints);
+    });
 }
 
 // The chain that Windows likes best vouches for its root only without any trust error: a certificate in it may carry
@@ -84,10 +77,11 @@ bool BestChainReachesListedRoot(PCCERT_CHAIN_CONTEXT best, const SignerLists& li
 }
 
 // A chain of lower quality may also end in a listed root that this machine does not trust: the list vouches for that
-// root then, in the machine's place. That is the one error forgiven.
+// root then, in the machine's place. That is the one error forgiven, and only where that root ends the chain.
 bool LowerChainReachesListedRoot(PCCERT_CHAIN_CONTEXT lower, const SignerLists& lists)
 {
-    return IsTrustedBelowItsRootFor(szOID_PKIX_KP_CODE_SIGNING, lower) && EndsInListedRoot(lower, lists);
+    return IsTrustedBelowListedRootFor(szOID_PKIX_KP_CODE_SIGNING, lower, lists.rootThumbprints) &&
+           EndsInListedRoot(lower, lists);
 }
 
 // With cross-certificates the chain that Windows likes best may end in another root than the one we list, which a

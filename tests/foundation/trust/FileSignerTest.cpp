@@ -1,12 +1,14 @@
 #include "foundation/trust/FileSigner.h"
 
 #include "foundation/text/Convert.h"
+#include "foundation/trust/CertificateChain.h"
 #include "foundation/trust/FileTrust.h"
 #include "foundation/trust/SigningTime.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
 #include "tests/support/FolderLink.h"
 
+#include <deque>
 #include <regex>
 #include <utility>
 
@@ -207,6 +209,150 @@ TEST(FileSigner, FollowsACrossCertificateToAListedRootThatTheMachineDoesNotTrust
     };
     for (const auto& [file, refusal] : cases)
         EXPECT_EQ(JudgeFileSigner(Held(file), lists), refusal) << file;
+}
+
+// Every one of these chains of lower quality reaches a root that the machine does not trust, which the list vouches
+// for, and breaks one more rule, which it does not forgive. A chain that stops short of a root or goes round ends in no
+// root at all, even where a list names the certificate that it ends in.
+TEST(FileSigner, ForgivesNothingButAListedRootThatTheMachineDoesNotTrust)
+{
+    SignerLists lists = BuiltInSignerLists();
+    lists.rootThumbprints.clear();
+    for (const wchar_t* root : {L"retired-root", L"short-retired-root", L"narrow-retired-root", L"server-retired-root",
+                                L"lone-retired-cross-root", L"cycle-cross-root"})
+        lists.rootThumbprints.push_back(ParseThumbprint(FirstLineOf(std::wstring(root) + L".sha1")));
+    const std::pair<const wchar_t*, SignerRefusal> cases[] = {
+        {L"retired-cross-signed.dll", SignerRefusal::None},
+        {L"not-authority-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"short-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"narrow-retired-cross-signed.dll", SignerRefusal::Root},
+        // The chain reports nothing wrong with a root's usages here: only the rule on every certificate's usages holds.
+        {L"server-root-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"future-retired-cross-signed.dll", SignerRefusal::Root},
+        // Its impostor's signatures hold and its name and key identifier are the listed root's; its key is not.
+        {L"impostor-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"lone-retired-cross-signed.dll", SignerRefusal::Root},
+        {L"cycle-cross-signed.dll", SignerRefusal::Root},
+    };
+    for (const auto& [file, refusal] : cases)
+        EXPECT_EQ(JudgeFileSigner(Held(Sample(file)), lists), refusal) << file;
+}
+
+UniqueCertStore MachineDisallowedStore()
+{
+    return UniqueCertStore(
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Disallowed"));
+}
+
+// The machine's own refusal of a certificate, for as long as it lasts. A store keeps what it was given to itself until
+// it is closed, so each change has a store of its own. Wine shows the removal to later processes only.
+class Distrusted {
+public:
+    explicit Distrusted(std::wstring_view name) : certificate_(SignerCertificateContext(name))
+    {
+        EXPECT_TRUE(CertAddCertificateContextToStore(MachineDisallowedStore().get(), certificate_.get(),
+                                                     CERT_STORE_ADD_REPLACE_EXISTING, nullptr));
+    }
+    ~Distrusted()
+    {
+        const UniqueCertStore store = MachineDisallowedStore();
+        const PCCERT_CONTEXT held = CertFindCertificateInStore(store.get(), X509_ASN_ENCODING, 0, CERT_FIND_EXISTING,
+                                                               certificate_.get(), nullptr);
+        EXPECT_TRUE(held && CertDeleteCertificateFromStore(held));
+    }
+    Distrusted(const Distrusted&) = delete;
+    Distrusted& operator=(const Distrusted&) = delete;
+
+private:
+    const UniqueCertificate certificate_;
+};
+
+// A list vouches for a root that the machine does not trust, but not for one that the machine refuses.
+TEST(FileSigner, LetsNoListVouchForARootThatTheMachineRefuses)
+{
+    SignerLists lists = BuiltInSignerLists();
+    lists.rootThumbprints = {ParseThumbprint(FirstLineOf(L"distrusted-root.sha1"))};
+    const std::wstring file = Sample(L"distrusted-cross-signed.dll");
+    EXPECT_EQ(JudgeFileSigner(Held(file), lists), SignerRefusal::None);
+    const Distrusted distrusted(L"distrusted-root");
+    EXPECT_EQ(JudgeFileSigner(Held(file), lists), SignerRefusal::Root);
+}
+
+// A chain context of the kind that Windows builds where a trust list vouches for a certificate: one simple chain from
+// the signer to that certificate, and one from the list's signer to a root. Each simple chain is given as its
+// certificates, signer first, and its error status, which is also its top certificate's.
+class ChainOfTrustList {
+public:
+    struct Simple {
+        std::vector<const wchar_t*> certificates;
+        DWORD errors;
+    };
+
+    explicit ChainOfTrustList(const std::vector<Simple>& simples)
+    {
+        for (const Simple& simple : simples) {
+            std::vector<PCERT_CHAIN_ELEMENT>& pointers = pointers_.emplace_back();
+            for (const wchar_t* name : simple.certificates) {
+                CERT_CHAIN_ELEMENT& element = elements_.emplace_back();
+                element.cbSize = sizeof(element);
+                element.pCertContext = certificates_.emplace_back(SignerCertificateContext(name)).get();
+                pointers.push_back(&element);
+            }
+            pointers.back()->TrustStatus.dwErrorStatus = simple.errors;
+            CERT_SIMPLE_CHAIN& chain = simples_.emplace_back();
+            chain.cbSize = sizeof(chain);
+            chain.TrustStatus.dwErrorStatus = simple.errors;
+            chain.cElement = static_cast<DWORD>(pointers.size());
+            chain.rgpElement = pointers.data();
+            chains_.push_back(&chain);
+            context_.TrustStatus.dwErrorStatus |= simple.errors;
+        }
+        context_.cbSize = sizeof(context_);
+        context_.cChain = static_cast<DWORD>(chains_.size());
+        context_.rgpChain = chains_.data();
+    }
+
+    // The context points into the object.
+    ChainOfTrustList(const ChainOfTrustList&) = delete;
+    ChainOfTrustList& operator=(const ChainOfTrustList&) = delete;
+
+    PCCERT_CHAIN_CONTEXT get() const { return &context_; }
+
+private:
+    // Each of these keeps what it holds where it was put.
+    std::deque<UniqueCertificate> certificates_;
+    std::deque<CERT_CHAIN_ELEMENT> elements_;
+    std::deque<std::vector<PCERT_CHAIN_ELEMENT>> pointers_;
+    std::deque<CERT_SIMPLE_CHAIN> simples_;
+    std::vector<PCERT_SIMPLE_CHAIN> chains_;
+    CERT_CHAIN_CONTEXT context_{};
+};
+
+// The root that the machine does not trust is forgiven where it ends a simple chain, and on no other simple chain of
+// the same context.
+TEST(CertificateChain, ForgivesAnUntrustedRootOnlyWhereItIsListed)
+{
+    const std::optional<Thumbprint> listed[] = {ParseThumbprint(FirstLineOf(L"retired-root.sha1"))};
+    const std::pair<std::vector<ChainOfTrustList::Simple>, bool> cases[] = {
+        {{{{L"unlisted-signer", L"untrusted-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT},
+          {{L"list-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT}},
+         false},
+        {{{{L"unlisted-signer", L"unlisted-root"}, CERT_TRUST_NO_ERROR},
+          {{L"list-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT}},
+         true},
+        {{{{L"unlisted-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT},
+          {{L"list-signer", L"root"}, CERT_TRUST_NO_ERROR}},
+         true},
+        {{{{L"unlisted-signer", L"retired-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT},
+          {{L"list-signer", L"untrusted-root"}, CERT_TRUST_IS_UNTRUSTED_ROOT}},
+         false},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const ChainOfTrustList chain(cases[index].first);
+        EXPECT_EQ(IsTrustedBelowListedRootFor(szOID_PKIX_KP_CODE_SIGNING, chain.get(), listed), cases[index].second)
+            << index;
+        EXPECT_FALSE(IsTrustedFor(szOID_PKIX_KP_CODE_SIGNING, chain.get())) << index;
+    }
 }
 
 // The image hash matches the signature's content, and the signer's signature over its attributes holds; only its
