@@ -86,8 +86,15 @@ DWORD LibraryFile::Load(DWORD flags, UniqueModule& library) const
 {
     if (!file_)
         return openError_;
-    // A final dot tells the loader that the name is complete.
-    const std::wstring name = ExtensionOf(resolvedPath_).empty() ? resolvedPath_ + L'.' : resolvedPath_;
+    // A final dot tells the loader that the name is complete, but only where the name is read anew: behind "\\?\" it
+    // stays, and names another file. There a name without an extension has no form that the loader reads as this file,
+    // which it would otherwise give ".dll".
+    std::wstring name = resolvedPath_;
+    if (ExtensionOf(name).empty()) {
+        if (name.starts_with(kLongPrefix))
+            return ERROR_BAD_PATHNAME;
+        name += L'.';
+    }
     library.reset(LoadLibraryExW(name.c_str(), nullptr, flags));
     if (library)
         return ERROR_SUCCESS;
