@@ -1,5 +1,6 @@
 #include "foundation/trust/LibraryFile.h"
 
+#include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Path.h"
 
 #include <string_view>
@@ -9,16 +10,6 @@ namespace {
 
 constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
 constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
-
-// Empty when the text names no file.
-std::wstring FullPathOf(const wchar_t* path)
-{
-    const DWORD room = GetFullPathNameW(path, 0, nullptr, nullptr);
-    std::wstring full(room, L'\0');
-    const DWORD length = room ? GetFullPathNameW(path, room, full.data(), nullptr) : 0;
-    full.resize(length < room ? length : 0);
-    return full;
-}
 
 // Empty, with the reason in GetLastError, when the system cannot say.
 std::wstring FinalPathOf(HANDLE file, DWORD volumeForm)

@@ -3,17 +3,46 @@
 #include "foundation/sysinfo/FileSystem.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
 
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
 using namespace Faltrix;
 using namespace Standin;
 using namespace Testing;
+
+// Stands in for the machine's devices: each that the program asks to open is recorded and none is opened, for reading
+// one may never end (a serial port's does not).
+class Devices {
+public:
+    Devices() { opened_.clear(); }
+    Devices(const Devices&) = delete;
+    Devices& operator=(const Devices&) = delete;
+
+    static const std::vector<std::wstring>& opened() { return opened_; }
+
+private:
+    static HANDLE WINAPI Open(const wchar_t* path, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security,
+                              DWORD disposition, DWORD flags, HANDLE model)
+    {
+        if (std::wstring full = FullPathOf(path); full.starts_with(L"\\\\.\\")) {
+            opened_.push_back(std::move(full));
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        static const auto real = FindExport<decltype(CreateFileW)*>(GetModuleHandleW(L"kernel32.dll"), "CreateFileW");
+        return real(path, access, sharing, security, disposition, flags, model);
+    }
+
+    static inline std::vector<std::wstring> opened_;
+    ImportPatch<decltype(CreateFileW)> patch_{GetModuleHandleW(nullptr), L"kernel32.dll", "CreateFileW", Open};
+};
 
 // Whatever happens, no temporary file may be left behind.
 class ListCabinet : public ListFileTest {
@@ -76,6 +105,29 @@ TEST_F(ListCabinet, FollowsAListIntoTheNextCabinetOfTheHeldOnesFolderAlone)
     EXPECT_FALSE(ExtractListFromCabinet(Held(folder_ / L"\u0100cab\\update.cab"), list_));
     EXPECT_FALSE(list_.IsLoaded());
     EXPECT_TRUE(ExtractListFromCabinet(Held(folder_ / L"Acab\\update.cab"), list_));
+    EXPECT_EQ(ReadFileBytes(installedPath_), ListText(7));
+}
+
+// The cabinet before it names a further cabinet, which the extractor opens in the folder that it was told: not one
+// elsewhere, nor a device by the name that is the device's in every folder.
+TEST_F(ListCabinet, OpensAFurtherCabinetOnlyInTheHeldOnesFolder)
+{
+    const std::wstring held = folder_ / L"held\\update.cab";
+    const std::string rest = SpannedCabinets(ListText(7)).second;
+    WriteFileBytes(folder_ / L"other\\next.cab", rest);
+    WriteFileBytes(folder_ / L"held\\inner\\next.cab", rest);
+    const Devices devices;
+
+    for (const char* next : {"..\\other\\next.cab", "COM1.cab", "AUX", "NUL"}) {
+        SCOPED_TRACE(next);
+        WriteFileBytes(held, SpannedCabinets(ListText(7), next).first);
+        EXPECT_FALSE(ExtractListFromCabinet(Held(held), list_));
+        EXPECT_FALSE(list_.IsLoaded());
+    }
+    EXPECT_THAT(devices.opened(), testing::IsEmpty());
+
+    WriteFileBytes(held, SpannedCabinets(ListText(7), "inner\\next.cab").first);
+    EXPECT_TRUE(ExtractListFromCabinet(Held(held), list_));
     EXPECT_EQ(ReadFileBytes(installedPath_), ListText(7));
 }
 
