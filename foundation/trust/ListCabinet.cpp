@@ -68,8 +68,12 @@ INT_PTR OpenCabinet(char* path, int, int) noexcept
     std::array<wchar_t, CB_MAX_CAB_PATH + CB_MAX_CABINET_NAME> widePath{};
     if (!MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, widePath.data(), static_cast<int>(widePath.size())))
         return reinterpret_cast<INT_PTR>(INVALID_HANDLE_VALUE);
-    return reinterpret_cast<INT_PTR>(CreateFileW(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file =
+        OpenFileHandle(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    // A link on the way there may lead to a device, whose reading may never end.
+    if (!file || GetFileType(file.get()) != FILE_TYPE_DISK)
+        return reinterpret_cast<INT_PTR>(INVALID_HANDLE_VALUE);
+    return reinterpret_cast<INT_PTR>(file.release());
 }
 
 // The temporary file that the member is written to, deleted with the object.

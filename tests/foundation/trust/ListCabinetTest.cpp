@@ -3,6 +3,7 @@
 #include "foundation/sysinfo/FileSystem.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
+#include "tests/support/FolderLink.h"
 #include "tests/support/ImportPatch.h"
 #include "tests/support/ResourceUsage.h"
 
@@ -17,31 +18,33 @@ using namespace Faltrix;
 using namespace Standin;
 using namespace Testing;
 
-// Stands in for the machine's devices: each that the program asks to open is recorded and none is opened, for reading
-// one may never end (a serial port's does not).
-class Devices {
+// Stands in for the reading of the machine's devices, which may never end (a serial port's does not): each read from a
+// handle that is no file on a disk is recorded, and fails.
+class DeviceReads {
 public:
-    Devices() { opened_.clear(); }
-    Devices(const Devices&) = delete;
-    Devices& operator=(const Devices&) = delete;
+    DeviceReads() { devices_.clear(); }
+    DeviceReads(const DeviceReads&) = delete;
+    DeviceReads& operator=(const DeviceReads&) = delete;
 
-    static const std::vector<std::wstring>& opened() { return opened_; }
+    // The final path of each device read, where the system can tell it.
+    static const std::vector<std::wstring>& devices() { return devices_; }
 
 private:
-    static HANDLE WINAPI Open(const wchar_t* path, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security,
-                              DWORD disposition, DWORD flags, HANDLE model)
+    static BOOL WINAPI Read(HANDLE file, void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped)
     {
-        if (std::wstring full = FullPathOf(path); full.starts_with(L"\\\\.\\")) {
-            opened_.push_back(std::move(full));
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            std::array<wchar_t, MAX_PATH> path{};
+            GetFinalPathNameByHandleW(file, path.data(), MAX_PATH, VOLUME_NAME_DOS);
+            devices_.emplace_back(path.data());
             SetLastError(ERROR_ACCESS_DENIED);
-            return INVALID_HANDLE_VALUE;
+            return FALSE;
         }
-        static const auto real = FindExport<decltype(CreateFileW)*>(GetModuleHandleW(L"kernel32.dll"), "CreateFileW");
-        return real(path, access, sharing, security, disposition, flags, model);
+        static const auto real = FindExport<decltype(ReadFile)*>(GetModuleHandleW(L"kernel32.dll"), "ReadFile");
+        return real(file, data, size, done, overlapped);
     }
 
-    static inline std::vector<std::wstring> opened_;
-    ImportPatch<decltype(CreateFileW)> patch_{GetModuleHandleW(nullptr), L"kernel32.dll", "CreateFileW", Open};
+    static inline std::vector<std::wstring> devices_;
+    ImportPatch<decltype(ReadFile)> patch_{GetModuleHandleW(nullptr), L"kernel32.dll", "ReadFile", Read};
 };
 
 // Whatever happens, no temporary file may be left behind.
@@ -109,22 +112,24 @@ TEST_F(ListCabinet, FollowsAListIntoTheNextCabinetOfTheHeldOnesFolderAlone)
 }
 
 // The cabinet before it names a further cabinet, which the extractor opens in the folder that it was told: not one
-// elsewhere, nor a device by the name that is the device's in every folder.
-TEST_F(ListCabinet, OpensAFurtherCabinetOnlyInTheHeldOnesFolder)
+// elsewhere, nor a device, by the name that is the device's in every folder or through a link.
+TEST_F(ListCabinet, ReadsAFurtherCabinetOnlyFromAFileInTheHeldOnesFolder)
 {
     const std::wstring held = folder_ / L"held\\update.cab";
     const std::string rest = SpannedCabinets(ListText(7)).second;
     WriteFileBytes(folder_ / L"other\\next.cab", rest);
     WriteFileBytes(folder_ / L"held\\inner\\next.cab", rest);
-    const Devices devices;
+    // To a file, which a folder that is left behind could not lead to anything of.
+    const FolderLink toDevice(folder_ / L"held", L"device.cab", L"/dev/null");
+    const DeviceReads reads;
 
-    for (const char* next : {"..\\other\\next.cab", "COM1.cab", "AUX", "NUL"}) {
+    for (const char* next : {"..\\other\\next.cab", "COM1.cab", "AUX", "NUL", "device.cab"}) {
         SCOPED_TRACE(next);
         WriteFileBytes(held, SpannedCabinets(ListText(7), next).first);
         EXPECT_FALSE(ExtractListFromCabinet(Held(held), list_));
         EXPECT_FALSE(list_.IsLoaded());
     }
-    EXPECT_THAT(devices.opened(), testing::IsEmpty());
+    EXPECT_THAT(reads.devices(), testing::IsEmpty());
 
     WriteFileBytes(held, SpannedCabinets(ListText(7), "inner\\next.cab").first);
     EXPECT_TRUE(ExtractListFromCabinet(Held(held), list_));
