@@ -179,6 +179,8 @@ TEST_F(ListCabinet, InstallsNothingFromABadCabinet)
     EXPECT_FALSE(Extract(whole.substr(0, whole.size() - 3)));
     EXPECT_FALSE(Extract(StoredCabinet(ListText(7, "FORGED"), 0, false)));
     EXPECT_FALSE(Extract(StoredCabinet(ListText(7), 0, true)));
+    EXPECT_FALSE(Extract(SpannedCabinets(ListText(7), "..\\next.cab").first));
+    EXPECT_FALSE(Extract(SpannedCabinets(ListText(7), "NUL").first));
     EXPECT_FALSE(ExtractListFromCabinet(Held(folder_ / L"missing.cab"), list_));
     EXPECT_FALSE(FileExists(installedPath_.c_str()));
     EXPECT_EQ(OpenHandleCount(), handles);
