@@ -111,6 +111,24 @@ TEST_F(ListCabinet, FollowsAListIntoTheNextCabinetOfTheHeldOnesFolderAlone)
     EXPECT_EQ(ReadFileBytes(installedPath_), ListText(7));
 }
 
+// A link on the held cabinet's path may be turned to another set meanwhile: the list still comes from the held cabinet
+// and the further cabinet beside it.
+TEST_F(ListCabinet, TakesTheListFromTheHeldSetWhereverALinkOnItsPathLeadsMeanwhile)
+{
+    const auto [first, second] = SpannedCabinets(ListText(7));
+    const auto [otherFirst, otherSecond] = SpannedCabinets(ListText(9, "Altered Organisation"));
+    WriteFileBytes(folder_ / L"good\\update.cab", first);
+    WriteFileBytes(folder_ / L"good\\next.cab", second);
+    WriteFileBytes(folder_ / L"evil\\update.cab", otherFirst);
+    WriteFileBytes(folder_ / L"evil\\next.cab", otherSecond);
+    const FolderLink link(folder_.path(), L"current", L"good");
+
+    const LibraryFile held = Held(link / L"update.cab");
+    link.turnTo(L"evil");
+    EXPECT_TRUE(ExtractListFromCabinet(held, list_));
+    EXPECT_EQ(ReadFileBytes(installedPath_), ListText(7));
+}
+
 // The cabinet before it names a further cabinet, which the extractor opens in the folder that it was told: not one
 // elsewhere, nor a device, by the name that is the device's in every folder or through a link.
 TEST_F(ListCabinet, ReadsAFurtherCabinetOnlyFromAFileInTheHeldOnesFolder)
