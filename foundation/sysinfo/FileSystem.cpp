@@ -112,6 +112,15 @@ std::wstring CurrentDirectory()
     return folder;
 }
 
+std::wstring FullPathOf(const wchar_t* path)
+{
+    const DWORD room = GetFullPathNameW(path, 0, nullptr, nullptr);
+    std::wstring full(room, L'\0');
+    const DWORD length = room ? GetFullPathNameW(path, room, full.data(), nullptr) : 0;
+    full.resize(length < room ? length : 0);
+    return full;
+}
+
 bool DeleteFilesInFolder(const wchar_t* pattern, bool recurse)
 {
     const std::wstring_view text = OrEmpty(pattern);

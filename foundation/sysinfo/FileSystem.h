@@ -20,6 +20,10 @@ std::optional<std::string> ReadWholeFile(HANDLE file);
 // Empty when it cannot be had, or when another thread changes its length meanwhile.
 std::wstring CurrentDirectory();
 
+// The path as the system reads it when a file is opened by it: ".." taken back, a final dot or space dropped, a
+// device's name made that of the device. Empty when the text names no file.
+std::wstring FullPathOf(const wchar_t* path);
+
 // Both delete read-only files too, and go on after a failure. A junction or directory link is removed itself and never
 // followed. The pattern is a folder, a backslash and a file pattern.
 bool DeleteFilesInFolder(const wchar_t* pattern, bool recurse);

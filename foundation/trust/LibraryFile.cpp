@@ -1,5 +1,6 @@
 #include "foundation/trust/LibraryFile.h"
 
+#include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Path.h"
 
 #include <string_view>
@@ -9,16 +10,6 @@ namespace {
 
 constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
 constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
-
-// Empty when the text names no file.
-std::wstring FullPathOf(const wchar_t* path)
-{
-    const DWORD room = GetFullPathNameW(path, 0, nullptr, nullptr);
-    std::wstring full(room, L'\0');
-    const DWORD length = room ? GetFullPathNameW(path, room, full.data(), nullptr) : 0;
-    full.resize(length < room ? length : 0);
-    return full;
-}
 
 // Empty, with the reason in GetLastError, when the system cannot say.
 std::wstring FinalPathOf(HANDLE file, DWORD volumeForm)
@@ -86,8 +77,15 @@ DWORD LibraryFile::Load(DWORD flags, UniqueModule& library) const
 {
     if (!file_)
         return openError_;
-    // A final dot tells the loader that the name is complete.
-    const std::wstring name = ExtensionOf(resolvedPath_).empty() ? resolvedPath_ + L'.' : resolvedPath_;
+    // A final dot tells the loader that the name is complete, but only where the name is read anew: behind "\\?\" it
+    // stays, and names another file. There a name without an extension has no form that the loader reads as this file,
+    // which it would otherwise give ".dll".
+    std::wstring name = resolvedPath_;
+    if (ExtensionOf(name).empty()) {
+        if (name.starts_with(kLongPrefix))
+            return ERROR_BAD_PATHNAME;
+        name += L'.';
+    }
     library.reset(LoadLibraryExW(name.c_str(), nullptr, flags));
     if (library)
         return ERROR_SUCCESS;

@@ -29,7 +29,8 @@ public:
     HANDLE Handle() const noexcept { return file_.get(); }
     DWORD OpenError() const noexcept { return openError_; }
 
-    // Loads that very file, unchecked. The result is a Win32 code.
+    // Loads that very file, unchecked. The result is a Win32 code: ERROR_BAD_PATHNAME for a file without an extension
+    // that can only be named with the "\\?\" prefix, which the loader would read as another file.
     DWORD Load(DWORD flags, UniqueModule& library) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "foundation/trust/ListCabinet.h"
 
+#include "foundation/sysinfo/FileSystem.h"
 #include "foundation/text/Convert.h"
 #include "foundation/text/Path.h"
 #include "foundation/win/Module.h"
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -66,8 +68,12 @@ INT_PTR OpenCabinet(char* path, int, int) noexcept
     std::array<wchar_t, CB_MAX_CAB_PATH + CB_MAX_CABINET_NAME> widePath{};
     if (!MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, widePath.data(), static_cast<int>(widePath.size())))
         return reinterpret_cast<INT_PTR>(INVALID_HANDLE_VALUE);
-    return reinterpret_cast<INT_PTR>(CreateFileW(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file =
+        OpenFileHandle(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    // A link on the way there may lead to a device, whose reading may never end.
+    if (!file || GetFileType(file.get()) != FILE_TYPE_DISK)
+        return reinterpret_cast<INT_PTR>(INVALID_HANDLE_VALUE);
+    return reinterpret_cast<INT_PTR>(file.release());
 }
 
 // The temporary file that the member is written to, deleted with the object.
@@ -127,9 +133,24 @@ private:
 struct Extraction {
     ExtractedList list;
     // A member may go on into a further cabinet, which the extractor looks for in the folder that it is told by its
-    // narrow name: only where that name leads to the held cabinet's folder and no other.
-    bool mayContinue = false;
+    // narrow name: only where that name leads to the held cabinet's folder and no other. Empty where none is followed.
+    std::wstring folder;
 };
+
+// The name of a further cabinet comes from the cabinet before it, and must lead to a file in the held cabinet's folder
+// as the extractor will open it there: not to one elsewhere ("..\other.cab"), nor to a device, whose name ("COM1.cab")
+// is read as the device's in any folder and whose reading may never end. Nor may it pass for the name by which the
+// held cabinet is given.
+bool LeadsIntoTheFolder(const std::wstring& folder, std::string_view name) noexcept
+{
+    if (name.find(kHeldMark) != name.npos)
+        return false;
+    try {
+        return FullPathOf((folder + ToWide(name, CP_THREAD_ACP)).c_str()).starts_with(folder);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 INT_PTR DIAMONDAPI CabinetCopyNotify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* notification) noexcept
 {
@@ -143,10 +164,9 @@ INT_PTR DIAMONDAPI CabinetCopyNotify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* 
         // Ends the extraction: nothing else in the cabinet is wanted.
         return FALSE;
     case fdintNEXT_CABINET:
-        // The extractor asks again for a cabinet that it could not use, for as long as it is told to go on. The name
-        // comes from the cabinet, and must not pass for the one by which the held cabinet is given.
-        return notification->fdie == FDIERROR_NONE && extraction.mayContinue &&
-                       std::string_view(notification->psz1).find(kHeldMark) == std::string_view::npos
+        // The extractor asks again for a cabinet that it could not use, for as long as it is told to go on.
+        return notification->fdie == FDIERROR_NONE && !extraction.folder.empty() &&
+                       LeadsIntoTheFolder(extraction.folder, notification->psz1)
                    ? kContinue
                    : kAbort;
     default:
@@ -189,8 +209,9 @@ void Extract(const LibraryFile& cabinet, Extraction& extraction)
 
     std::string name = HeldNameOf(cabinet.Handle());
     const std::wstring_view wideFolder = FolderOf(cabinet.ResolvedPath());
-    extraction.mayContinue = CanRepresent(wideFolder, CP_THREAD_ACP);
-    std::string folder = extraction.mayContinue ? ToNarrow(wideFolder, CP_THREAD_ACP) : std::string();
+    if (CanRepresent(wideFolder, CP_THREAD_ACP))
+        extraction.folder = wideFolder;
+    std::string folder = ToNarrow(extraction.folder, CP_THREAD_ACP);
 
     ERF errors{};
     if (const HFDI extractor = CreateExtractor(create, errors)) {

@@ -69,8 +69,8 @@ FolderLink::~FolderLink()
 
 void FolderLink::turnTo(std::wstring_view target) const
 {
-    // The target is relative to the link's folder.
-    const std::wstring ending = L'\\' + std::wstring(target);
+    // The target is relative to the link's folder, or a Unix path; either way the link resolves to its last part.
+    const std::wstring ending = L'\\' + std::wstring(target.substr(target.find_last_of(L"\\/") + 1));
     RunInFolder(folder_, L"Z:\\bin\\ln", L"ln -sfn " + std::wstring(target) + L' ' + name_,
                 [&] { return ResolvedFolder(path_).ends_with(ending); });
 }

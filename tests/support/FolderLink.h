@@ -11,14 +11,15 @@ namespace Testing {
 
 class FolderLink {
 public:
-    // Makes `folder`\`name`, leading to the folder `target` beside it.
+    // Makes `folder`\`name`, leading to the folder or file `target` beside it, or to the Unix path `target`. A link out
+    // of the test's own folders should lead to a file: removing a folder that still holds a link empties its target.
     FolderLink(std::wstring folder, std::wstring name, std::wstring_view target);
     // Removes the link, and leaves the folder that it leads to.
     ~FolderLink();
     FolderLink(const FolderLink&) = delete;
     FolderLink& operator=(const FolderLink&) = delete;
 
-    // Leads the link to the folder `target` beside it from now on.
+    // Leads the link to `target` from now on.
     void turnTo(std::wstring_view target) const;
 
     // A file as seen through the link.

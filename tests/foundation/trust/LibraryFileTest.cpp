@@ -1,6 +1,7 @@
 #include "foundation/trust/LibraryFile.h"
 
 #include "foundation/win/Module.h"
+#include "foundation/win/ScopeExit.h"
 #include "standins/machine/Machine.h"
 #include "tests/foundation/trust/Samples.h"
 #include "tests/support/FolderLink.h"
@@ -64,8 +65,8 @@ private:
                                                             "GetFinalPathNameByHandleW", Resolve};
 };
 
-// Wine's loader cannot open a path by its volume's name, which Windows' loader takes; this one is given the drive in
-// its place, and keeps the names that it was given.
+// Wine's loader cannot open a path by its volume's name, which Windows' loader takes as it stands; this one is given
+// `drive` in its place, and keeps the names that it was given.
 class LoaderOfVolumeNames {
 public:
     LoaderOfVolumeNames(std::wstring volume, std::wstring drive)
@@ -157,7 +158,7 @@ TEST(LibraryFile, NamesAFileOnAVolumeWithoutADriveLetterByTheVolumesName)
     EXPECT_EQ(LibraryFile(path.c_str()).ResolvedPath(), path);
     {
         const WithoutDriveLetter seam(true);
-        const LoaderOfVolumeNames loader(volume.data(), drive);
+        const LoaderOfVolumeNames loader(volume.data(), L"\\\\?\\" + drive);
         const LibraryFile file(path.c_str());
         ASSERT_TRUE(file.Handle());
         EXPECT_EQ(file.ResolvedPath(), onVolume);
@@ -173,6 +174,52 @@ TEST(LibraryFile, NamesAFileOnAVolumeWithoutADriveLetterByTheVolumesName)
         UniqueModule library;
         EXPECT_EQ(file.Load(0, library), ERROR_PATH_NOT_FOUND);
         EXPECT_FALSE(library);
+    }
+}
+
+// Behind "\\?\" a name is read as it stands, so the final dot that tells the loader that a name without an extension is
+// complete would name another file there: the one beside it whose name ends in that dot. Such a file is held, and may
+// be judged, but not loaded.
+TEST(LibraryFile, LoadsNoOtherFileForOneWithoutAnExtensionThatTheLongFormAloneNames)
+{
+    const TempFolder folder;
+    const std::wstring longForm = L"\\\\?\\" + folder.path() + L'\\';
+    const std::string good = ReadFileBytes(SignedProbe());
+    const std::string evil = ReadFileBytes(UnsignedProbe());
+    const auto write = [](const std::wstring& path, const std::string& bytes) {
+        const UniqueHandle file = OpenFileHandle(path.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+        DWORD written = 0;
+        ASSERT_TRUE(file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    };
+    // Only the long form names a file on a volume without a drive letter, and one named like a device, whose plain form
+    // would open that device.
+    const ScopeExit removeAll([&] {
+        for (const wchar_t* name : {L"bare", L"bare.", L"aux", L"aux."})
+            DeleteFileW((longForm + name).c_str());
+    });
+    write(longForm + L"bare", good);
+    write(longForm + L"bare.", evil);
+    write(longForm + L"aux", good);
+    write(longForm + L"aux.", evil);
+    const auto refused = [](const LibraryFile& file) {
+        ASSERT_TRUE(file.Handle()) << file.Path() << " " << file.OpenError();
+        EXPECT_THAT(file.ResolvedPath(), testing::StartsWith(L"\\\\?\\"));
+        UniqueModule library;
+        EXPECT_EQ(file.Load(0, library), ERROR_BAD_PATHNAME) << file.ResolvedPath();
+        EXPECT_FALSE(library);
+    };
+
+    {
+        const std::wstring drive = folder.path().substr(0, 3);
+        std::array<wchar_t, MAX_PATH> volume{};
+        ASSERT_TRUE(GetVolumeNameForVolumeMountPointW(drive.c_str(), volume.data(), MAX_PATH));
+        const WithoutDriveLetter seam(true);
+        const LoaderOfVolumeNames loader(volume.data(), L"\\\\?\\" + drive);
+        refused(LibraryFile((folder / L"bare").c_str()));
+    }
+    {
+        const FolderLink link(folder.path(), L"link", L"aux");
+        refused(LibraryFile((folder / L"link").c_str()));
     }
 }
 
