@@ -26,6 +26,9 @@ std::wstring QualifiedName(const wchar_t* className, const wchar_t* method);
 // The length to give for a terminated text.
 inline constexpr DWORD kUpToNul = static_cast<DWORD>(-1);
 
+// How long a session waits to connect, to send, or for the next part of a reply, and how long a reply may take in all.
+inline constexpr DWORD kHttpTimeoutMilliseconds = 120'000;
+
 // The thread's last error after a failed call, and never 0.
 DWORD LastFailure() noexcept;
 
@@ -65,6 +68,8 @@ struct HttpTransport {
     BOOL (*addHeaders)(void* request, const wchar_t* headers, DWORD length, DWORD modifiers);
     BOOL (*query)(void* request, DWORD level, void* buffer, DWORD* bytes, DWORD* index);
     BOOL (*read)(void* request, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
+    // Waits for a part of the body, or its end, and gives how many bytes a read would get without waiting.
+    BOOL (*queryAvailable)(void* request, DWORD* bytes);
     BOOL (*setOption)(void* handle, DWORD option, void* value, DWORD bytes);
     BOOL (*close)(void* handle);
 
