@@ -87,8 +87,9 @@ std::wstring lookUpUrl(const std::wstring& baseUrl)
     return url;
 }
 
-// Nothing when there is no service to ask. A request that fails gives an empty text.
-std::optional<std::wstring> fetchReply()
+// Nothing when there is no service to ask, or the look-up was stopped before it had a reply. A request that fails
+// gives an empty text.
+std::optional<std::wstring> fetchReply(const HttpStop::Ticket& ticket)
 {
     if (std::wstring stored; readLookUpValue(SuiteKeys::kProduct, kStoredReplyValue, stored))
         return stored;
@@ -99,7 +100,13 @@ std::optional<std::wstring> fetchReply()
 
     const std::wstring url = lookUpUrl(*baseUrl);
     LOG(LOG_INFORMATION, kFunction, L"GET URL: %s ...", url);
-    return RestAPICallerGet::callRESTAPIGet(url);
+    std::wstring reply = RestAPICallerGet::callRESTAPIGet(url, &ticket);
+    // A reply that came whole before the stop still counts.
+    if (reply.empty() && ticket.IsStopped()) {
+        LOG(LOG_INFORMATION, kFunction, L"The look-up was stopped");
+        return std::nullopt;
+    }
+    return reply;
 }
 
 // Nothing unless the text is a successful reply that names a culture.
@@ -126,7 +133,7 @@ std::optional<CultureSkuReply> usableReply(const std::wstring& text)
 
 } // namespace
 
-std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
+std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd(const HttpStop::Ticket& ticket)
 {
     if (std::wstring culture; readLookUpValue(SuiteKeys::kProduct, kCultureLookUpValue, culture)) {
         LOG(LOG_INFORMATION, kFunction, L"Culture look up already performed");
@@ -134,7 +141,7 @@ std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
     }
 
     recordSkuIfMissing();
-    const std::optional<std::wstring> text = fetchReply();
+    const std::optional<std::wstring> text = fetchReply(ticket);
     const std::optional<CultureSkuReply> reply = text ? usableReply(*text) : std::nullopt;
     if (!reply)
         return std::nullopt;

@@ -117,6 +117,7 @@ void TorvikImpl::stopWorker() noexcept
 {
     subscriptionStateReceived_.set();
     stopRequested_.set();
+    lookUpsUnderWay_.Stop();
     workerThread_.join();
 }
 
@@ -143,7 +144,7 @@ MODULE_STATUS TorvikImpl::handleCultureChange(const std::shared_ptr<Message>& me
 
 MODULE_STATUS TorvikImpl::handleCultureLookUp(const std::shared_ptr<Message>& /*message*/)
 {
-    const std::optional<CultureChange> change = getCultureFromBackEnd();
+    const std::optional<CultureChange> change = getCultureFromBackEnd(lookUpsUnderWay_.Begin());
     if (!change) {
         LOG(LOG_ERROR, L"Quenra::TorvikImpl::handleCultureLookUp", L"getCultureFromBackEnd failed");
         return MODULE_STATUS_UNSUCCESSFUL;
