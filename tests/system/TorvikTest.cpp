@@ -220,6 +220,23 @@ TEST_F(Torvik, StopEndsALookUpWhoseReplyTricklesIn)
                              HasSubstr(L"timeout thread exiting ...")));
 }
 
+TEST_F(Torvik, StopEndsALookUpOnRequestToo)
+{
+    launchWithoutWorker();
+    service.script({.delivery = Delivery::Trickle});
+    auto lookedUp = std::async(std::launch::async, [this] { return host.deliver(kLookUp); });
+    ASSERT_TRUE(service.waitForRequests(1));
+
+    EXPECT_EQ(module.uninitialize(), MODULE_STATUS_SUCCESS);
+    ASSERT_EQ(lookedUp.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(lookedUp.get(), MODULE_STATUS_UNSUCCESSFUL);
+    EXPECT_THAT(host.published(), IsEmpty());
+
+    // The module still answers what comes after the stop.
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+}
+
 TEST_F(Torvik, DestroyModuleAloneEndsAPassThatIsUnderWay)
 {
     service.script({.held = true});
