@@ -115,9 +115,10 @@ bool TorvikImpl::subscribeHandlers()
 
 void TorvikImpl::stopWorker() noexcept
 {
+    // First, so that a worker which this lets out of its start-up wait takes a ticket of its own for its pass.
+    lookUpsUnderWay_.Stop();
     subscriptionStateReceived_.set();
     stopRequested_.set();
-    lookUpsUnderWay_.Stop();
     workerThread_.join();
 }
 
