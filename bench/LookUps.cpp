@@ -1,4 +1,4 @@
-// Torvik's connections to the look-up service, and how quickly its worker lets go.
+// Torvik's connections to the look-up service, and how quickly its worker lets go, also of a slow reply.
 #include "bench/DirectModule.h"
 #include "bench/Measurements.h"
 #include "standins/host/Host.h"
@@ -41,6 +41,33 @@ Seconds TimeToStop(Wait wait)
     return MedianTimes({{startWorker, stopWorker, requireOnePass}}, Seconds(2))[0];
 }
 
+Seconds TimeToStopDuringTrickle(Standin::LookupService& lookup)
+{
+    Standin::Host host;
+    const Standin::ModuleLibrary library(BuiltModule(L"Torvik"));
+    Testing::SleepSpy spy(library.handle());
+    Standin::HostedModule torvik(library, L"Torvik");
+
+    const auto startLookUp = [&] {
+        ForgetLookUp();
+        lookup.clearRequests();
+        lookup.script({.delivery = Standin::Delivery::Trickle});
+        const size_t sleeps = spy.waitForSleeps(0).size();
+        Require(torvik.launch() == MODULE_STATUS_SUCCESS && spy.waitForSleeps(sleeps + 1).size() > sleeps,
+                "Torvik's worker did not begin to wait.");
+        Require(host.deliver(kSubscriptionState) == MODULE_STATUS_SUCCESS && lookup.waitForRequests(1),
+                "Torvik's worker did not send its look-up.");
+    };
+    const auto stopWorker = [&] {
+        Require(torvik.uninitialize() == MODULE_STATUS_SUCCESS, "Torvik could not be uninitialised.");
+    };
+    const auto requireNoPass = [&] {
+        Require(host.published(kChangeSubscriptionState).empty(), "Torvik published what it had not been told.");
+        torvik.destroy();
+    };
+    return MedianTimes({{startLookUp, stopWorker, requireNoPass}}, Seconds(2))[0];
+}
+
 } // namespace
 
 void MeasureLookUpConnections(Table& table)
@@ -69,6 +96,15 @@ void MeasureWorkerStop(Table& table)
                  kMilliseconds);
     table.amount("at start-up, where it still makes its look-up",
                  TimeToStop(Wait::ForSubscriptionService).count() * 1000, kStopLimitMilliseconds, kMilliseconds);
+}
+
+void MeasureStopDuringTrickle(Table& table)
+{
+    table.heading("UninitializeModule during a reply that trickles in");
+
+    Standin::InstalledSuite suite;
+    table.amount("a byte every 50 ms, some 15 s in all", TimeToStopDuringTrickle(suite.lookup).count() * 1000,
+                 kStopLimitMilliseconds, kMilliseconds);
 }
 
 } // namespace Bench

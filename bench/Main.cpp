@@ -18,7 +18,7 @@ try {
     Table table;
     for (const auto measure :
          {MeasureLogStatement, MeasureBusDelivery, MeasureCultureChange, MeasurePayloadScaling, MeasureProductScaling,
-          MeasureLookUpConnections, MeasureWorkerStop, MeasureIdleHeap, MeasureDllSizes}) {
+          MeasureLookUpConnections, MeasureWorkerStop, MeasureStopDuringTrickle, MeasureIdleHeap, MeasureDllSizes}) {
         Standin::DeleteKey(L"SOFTWARE\\Velcor");
         measure(table);
     }

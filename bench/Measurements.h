@@ -16,6 +16,7 @@ void MeasurePayloadScaling(Table& table);
 void MeasureProductScaling(Table& table);
 void MeasureLookUpConnections(Table& table);
 void MeasureWorkerStop(Table& table);
+void MeasureStopDuringTrickle(Table& table);
 void MeasureIdleHeap(Table& table);
 void MeasureDllSizes(Table& table);
 

@@ -15,6 +15,14 @@ HMODULE ThisModule() noexcept
     return module;
 }
 
+UniqueModule HoldThisModule() noexcept
+{
+    UniqueModule module;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(&ThisModule),
+                       module.put());
+    return module;
+}
+
 std::wstring ModulePath(HMODULE module)
 {
     std::array<wchar_t, MAX_PATH> path;

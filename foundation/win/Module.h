@@ -10,6 +10,11 @@ namespace Faltrix {
 // The DLL or program that this code is linked into.
 HMODULE ThisModule() noexcept;
 
+// A reference to that module, which keeps it loaded while it is held: for a thread of its own that may outlive the
+// one that unloads it, and ends with FreeLibraryAndExitThread. Null, with the reason in GetLastError, when there is
+// none.
+UniqueModule HoldThisModule() noexcept;
+
 // The full path of a module, or of the executable for null. Empty, with the reason in GetLastError, when it cannot be
 // had or does not fit MAX_PATH.
 std::wstring ModulePath(HMODULE module);

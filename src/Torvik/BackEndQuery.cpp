@@ -88,8 +88,9 @@ std::wstring lookUpUrl(const std::wstring& baseUrl)
     return url;
 }
 
-// Nothing when there is no service to ask. A request that fails gives an empty text.
-std::optional<std::wstring> fetchReply()
+// Nothing when there is no service to ask, or the look-up was stopped before it had a reply. A request that fails
+// gives an empty text.
+std::optional<std::wstring> fetchReply(const HttpStop::Ticket& ticket)
 {
     if (std::wstring stored; readLookUpValue(SuiteKeys::kProduct, kStoredReplyValue, stored))
         return stored;
@@ -100,7 +101,13 @@ std::optional<std::wstring> fetchReply()
 
     const std::wstring url = lookUpUrl(*baseUrl);
     LOG(LOG_INFORMATION, kFunction, L"GET URL: %s ...", url);
-    return RestAPICallerGet::callRESTAPIGet(url);
+    std::wstring reply = RestAPICallerGet::callRESTAPIGet(url, &ticket);
+    // A reply that came whole before the stop still counts.
+    if (reply.empty() && ticket.IsStopped()) {
+        LOG(LOG_INFORMATION, kFunction, L"The look-up was stopped");
+        return std::nullopt;
+    }
+    return reply;
 }
 
 // What the reply asks for, whether or not it asks for a change.
@@ -140,7 +147,7 @@ std::optional<CultureSkuReply> usableReply(const std::wstring& text)
 
 } // namespace
 
-std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
+std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd(const HttpStop::Ticket& ticket)
 {
     if (std::wstring culture; readLookUpValue(SuiteKeys::kProduct, kCultureLookUpValue, culture)) {
         LOG(LOG_INFORMATION, kFunction, L"Culture look up already performed");
@@ -148,7 +155,7 @@ std::optional<CultureChange> TorvikImpl::getCultureFromBackEnd()
     }
 
     recordSkuIfMissing();
-    const std::optional<std::wstring> text = fetchReply();
+    const std::optional<std::wstring> text = fetchReply(ticket);
     const std::optional<CultureSkuReply> reply = text ? usableReply(*text) : std::nullopt;
     if (!reply)
         return std::nullopt;

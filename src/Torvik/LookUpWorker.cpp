@@ -33,10 +33,14 @@ void TorvikImpl::lookUpWorker() noexcept
     for (;;) {
         bool registered = false;
         logAnyException(L"the lookup pass", [&] {
+            // A stop from here on ends the pass's request. One that came earlier, while the worker was starting up,
+            // leaves it its pass.
+            const HttpStop::Ticket ticket = lookUpsUnderWay_.Begin();
             registered = isRegistered();
             if (registered)
                 return;
-            if (const auto change = getCultureFromBackEnd(); change && publishCultureChange(*change))
+            const auto change = getCultureFromBackEnd(ticket);
+            if (change && publishCultureChange(*change))
                 LOG(LOG_INFORMATION, kWorker, L"LookUp change published ...");
         });
         if (registered)

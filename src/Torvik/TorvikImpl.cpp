@@ -121,6 +121,8 @@ bool TorvikImpl::subscribeHandlers()
 
 void TorvikImpl::stopWorker() noexcept
 {
+    // First, so that a worker which this lets out of its start-up wait takes a ticket of its own for its pass.
+    lookUpsUnderWay_.Stop();
     subscriptionStateReceived_.set();
     stopRequested_.set();
     workerThread_.join();
@@ -152,7 +154,7 @@ MODULE_STATUS TorvikImpl::handleCultureChange(const std::shared_ptr<Message>& me
 
 MODULE_STATUS TorvikImpl::handleCultureLookUp(const std::shared_ptr<Message>& /*message*/)
 {
-    const std::optional<CultureChange> change = getCultureFromBackEnd();
+    const std::optional<CultureChange> change = getCultureFromBackEnd(lookUpsUnderWay_.Begin());
     if (!change) {
         LOG(LOG_ERROR, L"Quenra::TorvikImpl::handleCultureLookUp", L"getCultureFromBackEnd failed");
         return MODULE_STATUS_UNSUCCESSFUL;

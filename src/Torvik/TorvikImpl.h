@@ -9,6 +9,7 @@
 #include "Torvik/WaitableFlag.h"
 #include "foundation/win/Thread.h"
 #include "framework/module/BaseModule.h"
+#include "suite/http/HttpStop.h"
 
 #include <optional>
 
@@ -42,7 +43,8 @@ public:
                                  std::shared_ptr<MessageBus> bus) override;
     MODULE_STATUS initialize() override;
 
-    // Returns at once for a worker that waits between passes. One that is starting up makes its first pass first.
+    // Returns at once for a worker that waits between passes, and ends the look-ups under way, the handlers' too. A
+    // worker that is starting up makes its first pass first.
     MODULE_STATUS uninitialize() override;
 
 private:
@@ -58,8 +60,9 @@ private:
     bool waitForSubscriptionModule();
     static bool isRegistered();
 
-    // Defined in BackEndQuery.cpp. Nothing when the look-up is done already, has failed, or asks for no change.
-    static std::optional<CultureChange> getCultureFromBackEnd();
+    // Defined in BackEndQuery.cpp. Nothing when the look-up is done already, has failed, or asks for no change. The
+    // ticket's stop ends the request to the service.
+    static std::optional<CultureChange> getCultureFromBackEnd(const HttpStop::Ticket& ticket);
 
     // Defined in CulturePublication.cpp. True when the change was both published and recorded.
     bool publishCultureChange(const CultureChange& change);
@@ -72,6 +75,8 @@ private:
     int32_t lookUpInterval_ = 3600;
     WaitableFlag subscriptionStateReceived_;
     WaitableFlag stopRequested_;
+    // Each pass of the worker and each look-up on request takes a ticket as it begins.
+    HttpStop lookUpsUnderWay_;
     Faltrix::Thread workerThread_;
 };
 

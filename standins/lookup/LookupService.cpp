@@ -24,7 +24,8 @@ constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Velcor\\KVX\\PublicApi";
 
 // The script's names, in the order of the enumerations.
 constexpr std::array<std::string_view, 4> kListenerNames = {"secure", "untrusted", "plain", "proxy"};
-constexpr std::array kDeliveryNames = {"plain", "chunked", "gzip", "until-close", "short-body", "dropped", "raw"};
+constexpr std::array kDeliveryNames = {"plain",      "chunked", "gzip", "until-close",
+                                       "short-body", "dropped", "raw",  "trickle"};
 
 u_short PortOf(std::string_view listener)
 {

@@ -37,6 +37,7 @@ enum class Delivery {
     ShortBody,  // the connection closes 100 bytes before the stated length
     Dropped,    // the connection breaks without a reply
     Raw,        // the body's bytes are all that is sent, then the connection closes
+    Trickle,    // with a Content-Length, and the body one byte every 50 ms
 };
 
 struct HttpReply {

@@ -22,6 +22,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 import types
 import urllib.parse
 
@@ -30,6 +31,8 @@ LOOKUP_PATH = "/lookup/Culturesku"
 REQUEST_DATE = re.compile(r"(\d\d)/(\d\d)/(\d{4}) (0\d|1[01])(:\d\d:\d\d\.000) ([AP]M)")
 # Application data, of which 64 bytes are to follow.
 TLS_RECORD_START = b"\x17\x03\x03\x00\x40"
+# Between two bytes of a body that trickles in.
+TRICKLE_PAUSE = 0.05
 
 Reply = collections.namedtuple("Reply", "status delivery held body headers", defaults=("plain", False, b"", ()))
 
@@ -50,9 +53,10 @@ def parse_reply(status, delivery, held, has_body, body, *headers):
 
 
 def encode_reply(reply):
+    """The reply's bytes: those to send at once, and those to send one at a time."""
     headers, body = list(reply.headers), reply.body
     if reply.delivery == "raw":
-        return body
+        return body, b""
 
     if reply.delivery == "chunked":
         size = len(body) // 3 + 1
@@ -70,7 +74,8 @@ def encode_reply(reply):
 
     reason = http.client.responses.get(reply.status, "Unknown").encode()
     lines = [b"HTTP/1.1 %d %s" % (reply.status, reason)] + [b"%s: %s" % header for header in headers]
-    return b"\r\n".join(lines) + b"\r\n\r\n" + body
+    head = b"\r\n".join(lines) + b"\r\n\r\n"
+    return (head, body) if reply.delivery == "trickle" else (head + body, b"")
 
 
 class Service:
@@ -214,11 +219,15 @@ class HttpHandler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         reply = self.answer()
-        self.close_connection |= reply.delivery not in ("plain", "chunked", "gzip")
+        self.close_connection |= reply.delivery not in ("plain", "chunked", "gzip", "trickle")
         if reply.delivery == "dropped":
             self.drop()
-        else:
-            self.wfile.write(encode_reply(reply))
+            return
+        at_once, one_at_a_time = encode_reply(reply)
+        self.wfile.write(at_once)
+        for byte in one_at_a_time:
+            time.sleep(TRICKLE_PAUSE)
+            self.wfile.write(bytes([byte]))
 
     do_POST = do_GET
 
@@ -229,7 +238,7 @@ class HttpHandler(http.server.BaseHTTPRequestHandler):
         port = self.path.rpartition(":")[2]
         target = next((listener for listener in listeners.values() if listener.tls and listener.port == port), None)
         if not target or self.server.name != "proxy":
-            self.wfile.write(encode_reply(Reply(502)))
+            self.wfile.write(encode_reply(Reply(502))[0])
             return
         self.wfile.write(b"HTTP/1.1 200 Connection established\r\n\r\n")
         HttpHandler(self.request, self.client_address, types.SimpleNamespace(name="proxy", tls=target.tls))

@@ -35,8 +35,10 @@
     ROW(HTTP_ADDREQ_FLAG_REPLACE, WINHTTP_ADDREQ_FLAG_REPLACE, 0x80000000)                                             \
     ROW(INTERNET_OPTION_SEND_TIMEOUT, WINHTTP_OPTION_SEND_TIMEOUT, 5)                                                  \
     ROW(INTERNET_OPTION_RECEIVE_TIMEOUT, WINHTTP_OPTION_RECEIVE_TIMEOUT, 6)                                            \
+    ROW(ERROR_INTERNET_TIMEOUT, ERROR_WINHTTP_TIMEOUT, 12002)                                                          \
     ROW(ERROR_INTERNET_INTERNAL_ERROR, ERROR_WINHTTP_INTERNAL_ERROR, 12004)                                            \
     ROW(ERROR_INTERNET_INVALID_URL, ERROR_WINHTTP_INVALID_URL, 12005)                                                  \
+    ROW(ERROR_INTERNET_OPERATION_CANCELLED, ERROR_WINHTTP_OPERATION_CANCELLED, 12017)                                  \
     ROW(ERROR_HTTP_INVALID_SERVER_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 12152)                              \
     ROW(ERROR_HTTP_REDIRECT_FAILED, ERROR_WINHTTP_REDIRECT_FAILED, 12156)
 
@@ -48,6 +50,9 @@ std::wstring QualifiedName(const wchar_t* className, const wchar_t* method);
 
 // The length to give for a terminated text.
 inline constexpr DWORD kUpToNul = static_cast<DWORD>(-1);
+
+// How long a session waits to connect, to send, or for the next part of a reply, and how long a reply may take in all.
+inline constexpr DWORD kHttpTimeoutMilliseconds = 120'000;
 
 // The thread's last error after a failed call, and never 0.
 DWORD LastFailure() noexcept;
@@ -88,6 +93,8 @@ struct HttpTransport {
     BOOL (*addHeaders)(void* request, const wchar_t* headers, DWORD length, DWORD modifiers);
     BOOL (*query)(void* request, DWORD level, void* buffer, DWORD* bytes, DWORD* index);
     BOOL (*read)(void* request, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
+    // Waits for a part of the body, or its end, and gives how many bytes a read would get without waiting.
+    BOOL (*queryAvailable)(void* request, DWORD* bytes);
     BOOL (*setOption)(void* handle, DWORD option, void* value, DWORD bytes);
     BOOL (*close)(void* handle);
 

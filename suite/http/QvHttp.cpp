@@ -17,6 +17,16 @@ constexpr const wchar_t* kLogSource = kWinInetLogSource;
 SHARED_HTTP_NUMBERS(WININET_NUMBER_IS)
 #undef WININET_NUMBER_IS
 
+DWORD SucceededOrPending(BOOL succeeded) noexcept
+{
+    return succeeded || GetLastError() == ERROR_IO_PENDING ? ERROR_SUCCESS : LastFailure();
+}
+
+DWORD SendWithoutBody(const HttpTransport&, void* request, DWORD&) noexcept
+{
+    return SucceededOrPending(HttpSendRequestW(request, nullptr, 0, nullptr, 0));
+}
+
 } // namespace
 
 const HttpTransport kWinInet = {
@@ -43,6 +53,7 @@ const HttpTransport kWinInet = {
     .addHeaders = HttpAddRequestHeadersW,
     .query = HttpQueryInfoW,
     .read = InternetReadFile,
+    .queryAvailable = [](void* request, DWORD* bytes) { return InternetQueryDataAvailable(request, bytes, 0, 0); },
     .setOption = InternetSetOptionW,
     .close = InternetCloseHandle,
 };
@@ -51,7 +62,7 @@ HttpSessionCache WinInetcache;
 
 CQvHttp::CQvHttp() : CQvHttpClient(kWinInet, WinInetcache) {}
 
-DWORD CQvHttp::Transmit(Request& request, HttpHandle& handle)
+DWORD CQvHttp::Transmit(Request& request, std::unique_ptr<HttpExchange>& exchange)
 {
     // _Init ends the loop when it has no further mode to try.
     for (;; ++attempt_) {
@@ -59,20 +70,34 @@ DWORD CQvHttp::Transmit(Request& request, HttpHandle& handle)
             return SendFailed(L"_Init returned error %ld", error);
 
         const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-        handle = kWinInet.Own(HttpOpenRequestW(Connection(), request.verb, request.target.path.c_str(), L"HTTP/1.1",
-                                               nullptr, acceptTypes, _GetRequestFlags(request.target.secure), 0));
+        HttpHandle handle =
+            kWinInet.Own(HttpOpenRequestW(Connection(), request.verb, request.target.path.c_str(), L"HTTP/1.1", nullptr,
+                                          acceptTypes, _GetRequestFlags(request.target.secure), 0));
         if (!handle)
             return SendFailed(L"HttpOpenRequest returned error %ld", LastFailure());
-        if (const DWORD error = AddHeaders(handle.get(), request.headers))
+        exchange = StartExchange(request, std::move(handle));
+        if (const DWORD error = AddHeaders(exchange->get(), request.headers))
             return error;
 
-        if (HttpSendRequestW(handle.get(), nullptr, 0, const_cast<char*>(request.body.data()), request.body.size()) ||
-            GetLastError() == ERROR_IO_PENDING)
-            return ERROR_SUCCESS;
-        sendError_ = LastFailure();
+        const DWORD error = Send(*exchange, request.body);
+        // A stopped request is over, not to be tried again.
+        if (error == ERROR_SUCCESS || error == ERROR_INTERNET_OPERATION_CANCELLED)
+            return error;
+        sendError_ = error;
         LOG(LOG_NORMAL, L"CQvHttp::SendRequest", L"Calling _Init attempt: %ld", attempt_);
-        handle.reset();
+        exchange.reset();
     }
+}
+
+DWORD CQvHttp::Send(HttpExchange& exchange, std::string_view body) noexcept
+{
+    DWORD unused = 0;
+    if (body.empty())
+        return exchange.Wait(SendWithoutBody, unused);
+    // The helper that waits could outlive the body, so a body is sent from this thread, bound by the session's
+    // time-outs alone.
+    return SucceededOrPending(
+        HttpSendRequestW(exchange.get(), nullptr, 0, const_cast<char*>(body.data()), body.size()));
 }
 
 DWORD CQvHttp::CrackUrl(const wchar_t* url, HttpTarget& target)
@@ -88,9 +113,9 @@ bool CQvHttp::AcceptAnswer(const Request&, void*, DWORD status)
     return status == HTTP_STATUS_OK || status == HTTP_STATUS_DENIED;
 }
 
-DWORD CQvHttp::CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept
+DWORD CQvHttp::CreateResponse(std::unique_ptr<HttpExchange> exchange, IQvHttpResponse** response) noexcept
 {
-    return CreateHttpResponse<CQvHttpResponse>(std::move(handle), this, response);
+    return CreateHttpResponse<CQvHttpResponse>(std::move(exchange), this, response);
 }
 
 DWORD CQvHttp::_Init(Request& request)

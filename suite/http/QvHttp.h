@@ -12,12 +12,13 @@ public:
 
 private:
     void BeginSend() override { attempt_ = 0; }
-    DWORD Transmit(Request& request, HttpHandle& handle) override;
+    DWORD Transmit(Request& request, std::unique_ptr<HttpExchange>& exchange) override;
     DWORD CrackUrl(const wchar_t* url, HttpTarget& target) override;
     bool AcceptAnswer(const Request& request, void* handle, DWORD status) override;
-    DWORD CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept override;
+    DWORD CreateResponse(std::unique_ptr<HttpExchange> exchange, IQvHttpResponse** response) noexcept override;
 
     DWORD _Init(Request& request);
+    static DWORD Send(HttpExchange& exchange, std::string_view body) noexcept;
     DWORD OpenSession(const HttpServer& server, CacheSessionEntry& entry) const;
     DWORD _GetRequestFlags(bool secure) const noexcept;
 

@@ -15,7 +15,6 @@ namespace {
 constexpr wchar_t kSendRequest[] = L"SendRequest";
 constexpr wchar_t kInit[] = L"_Init";
 constexpr unsigned kMaxRedirects = 10;
-constexpr DWORD kTimeoutMilliseconds = 120'000;
 
 // Automatic redirection is off in both stacks, so the client follows every kind of redirect itself.
 constexpr DWORD kRedirectStatuses[] = {HTTP_STATUS_MOVED, HTTP_STATUS_REDIRECT, HTTP_STATUS_REDIRECT_METHOD,
@@ -54,7 +53,7 @@ CQvHttpClient::~CQvHttpClient()
 }
 
 DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const wchar_t* headers, std::string_view body,
-                                 IQvHttpResponse** response)
+                                 IQvHttpResponse** response, const HttpStop::Ticket* ticket)
 {
     LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, L"entering");
     LOG_CLIENT(transport_, LOG_NORMAL, kSendRequest, transport_.texts.sendCalled, url);
@@ -65,28 +64,28 @@ DWORD CQvHttpClient::SendRequest(const wchar_t* url, const wchar_t* verb, const 
         return error;
     };
 
-    Request request{url, verb, headers, body, {}};
+    Request request{url, verb, headers, body, ticket, {}};
     BeginSend();
     for (unsigned redirects = 0; redirects <= kMaxRedirects; ++redirects) {
-        HttpHandle handle;
-        if (const DWORD error = Transmit(request, handle))
+        std::unique_ptr<HttpExchange> exchange;
+        if (const DWORD error = Transmit(request, exchange))
             return error;
 
         DWORD status = 0;
-        if (const DWORD error = transport_.QueryNumber(handle.get(), HTTP_QUERY_STATUS_CODE, status))
+        if (const DWORD error = transport_.QueryNumber(exchange->get(), HTTP_QUERY_STATUS_CODE, status))
             return SendFailed(transport_.texts.queryFailed, error);
 
         NoteStatus(status);
         if (IsRedirect(status)) {
-            if (const DWORD error = _GetRedirectedUrl(handle.get(), request.url))
+            if (const DWORD error = _GetRedirectedUrl(exchange->get(), request.url))
                 return SendFailed(L"_GetRedirectedUrl returned error %ld", error);
             // A 303 names the outcome of what was sent, which is fetched, not sent again.
             if (status == HTTP_STATUS_REDIRECT_METHOD) {
                 request.verb = nullptr;
                 request.body = {};
             }
-        } else if (AcceptAnswer(request, handle.get(), status)) {
-            return CreateResponse(std::move(handle), response);
+        } else if (AcceptAnswer(request, exchange->get(), status)) {
+            return CreateResponse(std::move(exchange), response);
         } else {
             LOG_CLIENT(transport_, LOG_ERROR, kSendRequest, transport_.texts.unexpectedStatus, status);
             return giveUp(ERROR_HTTP_INVALID_SERVER_RESPONSE);
@@ -171,11 +170,16 @@ void CQvHttpClient::SetTimeouts(void* session) const noexcept
         {transport_.connectTimeoutOption, L"Couldn't set connect timeout. error = %ld"},
     };
     for (const auto& [option, failed] : timeouts) {
-        if (transport_.SetNumberOption(session, option, kTimeoutMilliseconds))
+        if (transport_.SetNumberOption(session, option, kHttpTimeoutMilliseconds))
             continue;
         const DWORD error = GetLastError();
         LOG_CLIENT(transport_, LOG_ERROR, kInit, failed, error);
     }
+}
+
+std::unique_ptr<HttpExchange> CQvHttpClient::StartExchange(const Request& request, HttpHandle handle) const
+{
+    return std::make_unique<HttpExchange>(transport_, std::move(handle), request.ticket);
 }
 
 void CQvHttpClient::LogConnected(const SessionMode& mode) const noexcept

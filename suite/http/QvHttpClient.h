@@ -3,19 +3,22 @@
 // response. Every operation that returns a DWORD returns a Win32 error code.
 #pragma once
 
+#include "suite/http/HttpExchange.h"
 #include "suite/http/HttpSessionCache.h"
 #include "suite/http/IQvHttpResponse.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 class CQvHttpClient : public CQvHttpRefCount {
 public:
     ~CQvHttpClient() override;
 
-    // A null verb is GET.
+    // A null verb is GET. With a ticket, the request ends when its work is stopped (HttpStop.h); the ticket must
+    // outlive the response.
     DWORD SendRequest(const wchar_t* url, const wchar_t* verb, const wchar_t* headers, std::string_view body,
-                      IQvHttpResponse** response);
+                      IQvHttpResponse** response, const HttpStop::Ticket* ticket = nullptr);
 
 protected:
     // One step of a send: the caller's request, or what a redirect has made of it.
@@ -24,6 +27,7 @@ protected:
         const wchar_t* verb;
         const wchar_t* headers;
         std::string_view body;
+        const HttpStop::Ticket* ticket;
         HttpTarget target;
     };
 
@@ -39,13 +43,13 @@ protected:
     virtual void BeginSend() = 0;
     // Hears the status of every answer, redirects included.
     virtual void NoteStatus(DWORD /*status*/) {}
-    // Connects and sends, and leaves the answer's headers ready to be read from `handle`.
-    virtual DWORD Transmit(Request& request, HttpHandle& handle) = 0;
+    // Connects and sends, and leaves the answer's headers ready to be read from `exchange`.
+    virtual DWORD Transmit(Request& request, std::unique_ptr<HttpExchange>& exchange) = 0;
     // Logs its own failure.
     virtual DWORD CrackUrl(const wchar_t* url, HttpTarget& target) = 0;
     // Whether the caller gets an answer of this status, which is no redirect.
     virtual bool AcceptAnswer(const Request& request, void* handle, DWORD status) = 0;
-    virtual DWORD CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept = 0;
+    virtual DWORD CreateResponse(std::unique_ptr<HttpExchange> exchange, IQvHttpResponse** response) noexcept = 0;
     // Replaces `url` with the one that the answer points to.
     virtual DWORD _GetRedirectedUrl(void* handle, std::wstring& url);
 
@@ -55,6 +59,8 @@ protected:
     // Borrows a cached session of the server, or has `open` make one and caches that.
     DWORD BorrowSession(const HttpServer& server, const std::function<DWORD(CacheSessionEntry&)>& open);
     void SetTimeouts(void* session) const noexcept;
+    // Takes over a request that has just been opened.
+    std::unique_ptr<HttpExchange> StartExchange(const Request& request, HttpHandle handle) const;
     void LogConnected(const SessionMode& mode) const noexcept;
     DWORD AddHeaders(void* handle, const wchar_t* headers) const noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <wininet.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -33,8 +34,9 @@ std::optional<std::array<DWORD, 3>> ParseRange(const std::string& text)
 
 } // namespace
 
-CQvHttpResponse::CQvHttpResponse(HttpHandle request, CQvHttpRefCount* client, const HttpTransport& transport)
-    : transport_(transport), client_(client), request_(std::move(request))
+CQvHttpResponse::CQvHttpResponse(std::unique_ptr<HttpExchange> exchange, CQvHttpRefCount* client,
+                                 const HttpTransport& transport)
+    : transport_(transport), client_(client), exchange_(std::move(exchange))
 {
     // The HTTP client's own identity is all null, group included; it counts only for a logger not made yet.
     ETWLogging::SetLoggingIdentity(nullptr, nullptr, nullptr, nullptr, 0);
@@ -49,7 +51,7 @@ CQvHttpResponse::~CQvHttpResponse()
 void CQvHttpResponse::_DeInit() noexcept
 {
     LOG_RESPONSE(transport_, LOG_NORMAL, L"_DeInit", L"entering");
-    request_.reset();
+    exchange_.reset();
     client_.Reset();
 }
 
@@ -62,7 +64,7 @@ DWORD CQvHttpResponse::GetHTTPStatus(DWORD* status) noexcept
                      L"CQvHttpResponse::GetHTTPStatus called with ERROR_INVALID_PARAMETER");
         return ERROR_INVALID_PARAMETER;
     }
-    return LogQueryResult(kMethod, transport_.QueryNumber(request_.get(), HTTP_QUERY_STATUS_CODE, *status));
+    return LogQueryResult(kMethod, transport_.QueryNumber(RequestHandle(), HTTP_QUERY_STATUS_CODE, *status));
 }
 
 DWORD CQvHttpResponse::GetContentType(wchar_t* buffer, DWORD* bytes) noexcept
@@ -75,7 +77,7 @@ DWORD CQvHttpResponse::GetContentLength(DWORD* length) noexcept
     if (!length)
         return ERROR_INVALID_PARAMETER;
     return LogQueryResult(L"GetContentLength",
-                          transport_.QueryNumber(request_.get(), HTTP_QUERY_CONTENT_LENGTH, *length));
+                          transport_.QueryNumber(RequestHandle(), HTTP_QUERY_CONTENT_LENGTH, *length));
 }
 
 DWORD CQvHttpResponse::GetContentRange(DWORD* first, DWORD* last, DWORD* total) noexcept
@@ -87,7 +89,7 @@ DWORD CQvHttpResponse::GetContentRange(DWORD* first, DWORD* last, DWORD* total) 
 
     try {
         std::wstring text;
-        if (const DWORD error = transport_.QueryText(request_.get(), HTTP_QUERY_CONTENT_RANGE, 0, text))
+        if (const DWORD error = transport_.QueryText(RequestHandle(), HTTP_QUERY_CONTENT_RANGE, 0, text))
             return LogQueryResult(kMethod, error);
 
         const auto range = ParseRange(Faltrix::ToNarrow(text, CP_UTF8));
@@ -117,12 +119,23 @@ DWORD CQvHttpResponse::GetLastModified(SYSTEMTIME* time) noexcept
 
 BOOL CQvHttpResponse::QueryInfo(DWORD infoLevel, void* buffer, DWORD* bytes, DWORD* index) noexcept
 {
-    return transport_.query(request_.get(), infoLevel, buffer, bytes, index);
+    return transport_.query(RequestHandle(), infoLevel, buffer, bytes, index);
 }
 
 BOOL CQvHttpResponse::ReadData(void* buffer, DWORD bytesToRead, DWORD* bytesRead) noexcept
 {
-    const BOOL succeeded = transport_.read(request_.get(), buffer, bytesToRead, bytesRead);
+    // A read of more than has come would wait for the rest with no regard for the deadline or a stop, so the wait is
+    // the exchange's and the read takes only what is there.
+    if (exchange_ && bytesToRead > 0 && bytesRead) {
+        DWORD available = 0;
+        if (const DWORD error = exchange_->WaitForData(available)) {
+            *bytesRead = 0;
+            SetLastError(error);
+            return FALSE;
+        }
+        bytesToRead = std::min(bytesToRead, available);
+    }
+    const BOOL succeeded = transport_.read(RequestHandle(), buffer, bytesToRead, bytesRead);
     if (succeeded && bytesRead)
         bodyBytesRead_ += *bytesRead;
     return succeeded;

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "foundation/win/OutOfMemory.h"
-#include "suite/http/HttpTransport.h"
+#include "suite/http/HttpExchange.h"
 #include "suite/http/IQvHttpResponse.h"
 
 #include <cstdint>
+#include <memory>
 
 class CQvHttpResponse : public IQvHttpResponse {
 public:
-    CQvHttpResponse(HttpHandle request, CQvHttpRefCount* client, const HttpTransport& transport = kWinInet);
+    CQvHttpResponse(std::unique_ptr<HttpExchange> exchange, CQvHttpRefCount* client,
+                    const HttpTransport& transport = kWinInet);
     ~CQvHttpResponse() override;
 
     DWORD GetHTTPStatus(DWORD* status) noexcept override;
@@ -28,21 +30,24 @@ private:
     DWORD QueryHeader(const wchar_t* method, DWORD level, void* buffer, DWORD* bytes) noexcept;
     DWORD LogQueryResult(const wchar_t* method, DWORD error) const noexcept;
     DWORD CopyBodyTo(HANDLE file);
+    // Null once the response is released.
+    void* RequestHandle() const noexcept { return exchange_ ? exchange_->get() : nullptr; }
 
     const HttpTransport& transport_;
     QvHttpRef<CQvHttpRefCount> client_;
-    HttpHandle request_;
+    std::unique_ptr<HttpExchange> exchange_;
     uint64_t bodyBytesRead_ = 0;
 };
 
 // Takes the request over, also when it fails. Returns a Win32 error code.
 template <typename Response>
-DWORD CreateHttpResponse(HttpHandle request, CQvHttpRefCount* client, IQvHttpResponse** response) noexcept
+DWORD CreateHttpResponse(std::unique_ptr<HttpExchange> exchange, CQvHttpRefCount* client,
+                         IQvHttpResponse** response) noexcept
 {
-    if (!request || !client || !response)
+    if (!exchange || !exchange->get() || !client || !response)
         return ERROR_INVALID_PARAMETER;
     return Faltrix::OrOutOfMemory([&]() -> DWORD {
-        *response = MakeQvHttpRef<Response>(std::move(request), client).Detach();
+        *response = MakeQvHttpRef<Response>(std::move(exchange), client).Detach();
         return ERROR_SUCCESS;
     });
 }

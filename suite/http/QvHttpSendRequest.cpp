@@ -19,7 +19,8 @@ using namespace Faltrix;
 
 namespace {
 
-DWORD Post(const wchar_t* url, const wchar_t* headers, const CQvHttpRequestData& data, IQvHttpResponse** response)
+DWORD Post(const wchar_t* url, const wchar_t* headers, const CQvHttpRequestData& data, IQvHttpResponse** response,
+           const HttpStop::Ticket* ticket)
 {
     std::wstring form;
     if (const DWORD error = data.GetRequestData(form))
@@ -36,12 +37,12 @@ DWORD Post(const wchar_t* url, const wchar_t* headers, const CQvHttpRequestData&
         LOG_FROM(kWinHttpLogSource, LOG_ERROR, L"QvHttpTSendRequest", L"Failed allocate lpszHTTPHeader buffer");
         return ERROR_OUTOFMEMORY;
     }
-    return MakeQvHttpRef<CQvHttpH>()->SendRequest(url, L"POST", allHeaders.c_str(), body, response);
+    return MakeQvHttpRef<CQvHttpH>()->SendRequest(url, L"POST", allHeaders.c_str(), body, response, ticket);
 }
 
 // The send works on a copy of the caller's headers, wiped afterwards because they may hold credentials.
 template <typename Client>
-DWORD Get(const wchar_t* url, const wchar_t* headers, IQvHttpResponse** response)
+DWORD Get(const wchar_t* url, const wchar_t* headers, IQvHttpResponse** response, const HttpStop::Ticket* ticket)
 {
     constexpr const wchar_t* kLogSource = std::is_same_v<Client, CQvHttpH> ? kWinHttpLogSource : kWinInetLogSource;
     std::wstring copy;
@@ -52,14 +53,14 @@ DWORD Get(const wchar_t* url, const wchar_t* headers, IQvHttpResponse** response
         LOG(LOG_ERROR, L"QvHttpTSendRequest", L"Failed allocate lpszHTTPHeader buffer");
         return ERROR_OUTOFMEMORY;
     }
-    return MakeQvHttpRef<Client>()->SendRequest(url, nullptr, copy.c_str(), {}, response);
+    return MakeQvHttpRef<Client>()->SendRequest(url, nullptr, copy.c_str(), {}, response, ticket);
 }
 
 } // namespace
 
 template <typename Client>
 DWORD QvHttpTSendRequest(const wchar_t* url, const wchar_t* headers, [[maybe_unused]] const CQvHttpRequestData* data,
-                         IQvHttpResponse** response) noexcept
+                         IQvHttpResponse** response, const HttpStop::Ticket* ticket) noexcept
 {
     if (IsNullOrEmpty(url) || !response)
         return ERROR_INVALID_PARAMETER;
@@ -69,20 +70,21 @@ DWORD QvHttpTSendRequest(const wchar_t* url, const wchar_t* headers, [[maybe_unu
         if (!IsWinHttpBound())
             return ERROR_FUNCTION_NOT_CALLED;
         if (data)
-            return OrOutOfMemory([&] { return Post(url, headers, *data, response); });
+            return OrOutOfMemory([&] { return Post(url, headers, *data, response, ticket); });
     }
-    return OrOutOfMemory([&] { return Get<Client>(url, headers, response); });
+    return OrOutOfMemory([&] { return Get<Client>(url, headers, response, ticket); });
 }
 
-template DWORD QvHttpTSendRequest<CQvHttp>(const wchar_t*, const wchar_t*, const CQvHttpRequestData*,
-                                           IQvHttpResponse**) noexcept;
+template DWORD QvHttpTSendRequest<CQvHttp>(const wchar_t*, const wchar_t*, const CQvHttpRequestData*, IQvHttpResponse**,
+                                           const HttpStop::Ticket*) noexcept;
 template DWORD QvHttpTSendRequest<CQvHttpH>(const wchar_t*, const wchar_t*, const CQvHttpRequestData*,
-                                            IQvHttpResponse**) noexcept;
+                                            IQvHttpResponse**, const HttpStop::Ticket*) noexcept;
 
-DWORD QvHttpSendRequest(const wchar_t* url, const wchar_t* headers, IQvHttpResponse** response) noexcept
+DWORD QvHttpSendRequest(const wchar_t* url, const wchar_t* headers, IQvHttpResponse** response,
+                        const HttpStop::Ticket* ticket) noexcept
 {
-    return IsWinHttpSwitchOn() ? QvHttpTSendRequest<CQvHttpH>(url, headers, nullptr, response)
-                               : QvHttpTSendRequest<CQvHttp>(url, headers, nullptr, response);
+    return IsWinHttpSwitchOn() ? QvHttpTSendRequest<CQvHttpH>(url, headers, nullptr, response, ticket)
+                               : QvHttpTSendRequest<CQvHttp>(url, headers, nullptr, response, ticket);
 }
 
 void QvHttpCloseCachedSessions() noexcept

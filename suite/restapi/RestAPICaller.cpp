@@ -67,7 +67,7 @@ void WriteTestData(const std::wstring& reply) noexcept
 
 } // namespace
 
-std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url)
+std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url, const HttpStop::Ticket* ticket)
 {
     constexpr wchar_t kFunction[] = L"RestAPICallerGet::callRESTAPIGet";
 
@@ -78,9 +78,10 @@ std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url)
         const Faltrix::ScopeExit wipe([&] { Faltrix::Wipe(headers); });
         DWORD status = 0;
         DWORD error = ERROR_SUCCESS;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
+        // A try that the stop has ended is not made again.
+        for (int attempt = 0; attempt < kTries && !(ticket && ticket->IsStopped()); ++attempt) {
             LOG(LOG_NORMAL, kFunction, L"Calling HttpGetData. url:%s", url);
-            error = HttpGetData(url, headers, reply, status);
+            error = HttpGetData(url, headers, reply, status, ticket);
             if (status == HTTP_STATUS_OK)
                 break;
             LOG(LOG_ERROR, kFunction, L"%d call failed", attempt);
@@ -96,12 +97,12 @@ std::wstring RestAPICallerGet::callRESTAPIGet(const std::wstring& url)
 }
 
 DWORD RestAPICallerGet::HttpGetData(const std::wstring& url, const std::wstring& headers, std::wstring& reply,
-                                    DWORD& status)
+                                    DWORD& status, const HttpStop::Ticket* ticket)
 {
     constexpr wchar_t kFunction[] = L"RestAPICallerGet::HttpGetData";
 
     QvHttpResponseRef response;
-    if (const DWORD error = QvHttpSendRequest(url.c_str(), headers.c_str(), response.GetAddressOf())) {
+    if (const DWORD error = QvHttpSendRequest(url.c_str(), headers.c_str(), response.GetAddressOf(), ticket)) {
         LOG(LOG_ERROR, kFunction, L"QvHttpSendRequest failed - error %d", error);
         return error;
     }

@@ -203,17 +203,52 @@ TEST_F(Torvik, WaitingWorkerSleepsInOnePieceAndWakesAtOnce)
                              HasSubstr(L"waiting 2147483647 sec for the next lookup retry")));
 }
 
-TEST_F(Torvik, DestroyModuleAloneWaitsForAPassThatIsUnderWay)
+TEST_F(Torvik, StopEndsALookUpWhoseReplyTricklesIn)
+{
+    // The whole reply would take some 15 s, though no part of it is ever late.
+    service.script({.delivery = Delivery::Trickle});
+    launchAndAnswer();
+    ASSERT_TRUE(service.waitForRequests(1));
+
+    auto stopped = std::async(std::launch::async, [this] { return module.uninitialize(); });
+    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(stopped.get(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(service.requests(), SizeIs(1)) << "a stopped look-up is not tried again";
+    EXPECT_THAT(host.published(kChangeState), IsEmpty());
+    EXPECT_EQ(recorded(), std::nullopt);
+    EXPECT_THAT(log(), AllOf(HasSubstr(L"The request was stopped"), HasSubstr(L"The look-up was stopped"),
+                             HasSubstr(L"timeout thread exiting ...")));
+}
+
+TEST_F(Torvik, StopEndsALookUpOnRequestToo)
+{
+    launchWithoutWorker();
+    service.script({.delivery = Delivery::Trickle});
+    auto lookedUp = std::async(std::launch::async, [this] { return host.deliver(kLookUp); });
+    ASSERT_TRUE(service.waitForRequests(1));
+
+    EXPECT_EQ(module.uninitialize(), MODULE_STATUS_SUCCESS);
+    ASSERT_EQ(lookedUp.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(lookedUp.get(), MODULE_STATUS_UNSUCCESSFUL);
+    EXPECT_THAT(host.published(), IsEmpty());
+
+    // The module still answers what comes after the stop.
+    EXPECT_EQ(host.deliver(kLookUp), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+}
+
+TEST_F(Torvik, DestroyModuleAloneEndsAPassThatIsUnderWay)
 {
     service.script({.held = true});
     launchAndAnswer();
     ASSERT_TRUE(service.waitForRequests(1));
 
     auto destroyed = std::async(std::launch::async, [this] { return module.destroy(); });
-    EXPECT_EQ(destroyed.wait_for(100ms), std::future_status::timeout);
-    service.release();
+    ASSERT_EQ(destroyed.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(destroyed.get(), MODULE_STATUS_SUCCESS);
-    EXPECT_THAT(provisions(), ElementsAre(kFrenchProvision));
+    // The reply comes to nobody now.
+    service.release();
+    EXPECT_THAT(provisions(), IsEmpty());
 }
 
 TEST_F(Torvik, HasOneWorkerAtATimeHoweverOftenItIsInitialized)

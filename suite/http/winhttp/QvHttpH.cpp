@@ -36,23 +36,40 @@ bool OffersSslByDefault(OSVersionCode osVersion)
     return osVersion == kOSWindows7 || osVersion == kOSWindows8 || osVersion == kOSWindows81;
 }
 
-DWORD SendOnce(void* handle, std::string_view body) noexcept
+DWORD SendWithoutBody(const HttpTransport&, void* request, DWORD&) noexcept
 {
-    return winHttp.sendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, const_cast<char*>(body.data()), body.size(),
-                               body.size(), 0)
+    return winHttp.sendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, 0) ? ERROR_SUCCESS
+                                                                                            : LastFailure();
+}
+
+DWORD ReceiveResponse(const HttpTransport&, void* request, DWORD&) noexcept
+{
+    return winHttp.receiveResponse(request, nullptr) || GetLastError() == ERROR_IO_PENDING ? ERROR_SUCCESS
+                                                                                           : LastFailure();
+}
+
+// The helper that waits could outlive a body, so a body is sent from the owner's thread, bound by the session's
+// time-outs alone. ERROR_IO_PENDING is left for the caller to judge.
+DWORD SendOnce(HttpExchange& exchange, std::string_view body) noexcept
+{
+    DWORD unused = 0;
+    if (body.empty())
+        return exchange.Wait(SendWithoutBody, unused);
+    return winHttp.sendRequest(exchange.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, const_cast<char*>(body.data()),
+                               body.size(), body.size(), 0)
                ? ERROR_SUCCESS
                : LastFailure();
 }
 
-DWORD SendWithoutProxy(void* handle, std::string_view body, const ProxySettings& previousProxy) noexcept
+DWORD SendWithoutProxy(HttpExchange& exchange, std::string_view body, const ProxySettings& previousProxy) noexcept
 {
     LOG(LOG_INFORMATION, kSendRequest, L"We will try again without proxy ");
-    if (const DWORD error = previousProxy.ApplyTo(handle)) {
+    if (const DWORD error = previousProxy.ApplyTo(exchange.get())) {
         LOG(LOG_ERROR, kSendRequest, L"failed in WinHttpSetOption for prev proxy with error %ld", error);
         return error;
     }
 
-    const DWORD error = SendOnce(handle, body);
+    const DWORD error = SendOnce(exchange, body);
     if (error == ERROR_IO_PENDING) {
         LOG(LOG_INFORMATION, kSendRequest, L"WinHttpSendRequest with prev proxy failed returned error %ld", error);
         return ERROR_SUCCESS;
@@ -97,6 +114,7 @@ constinit const HttpTransport kWinHttp = {
             return winHttp.queryHeaders(request, level, WINHTTP_HEADER_NAME_BY_INDEX, buffer, bytes, index);
         },
     .read = [](auto... arguments) { return winHttp.readData(arguments...); },
+    .queryAvailable = [](void* request, DWORD* bytes) { return winHttp.queryDataAvailable(request, bytes); },
     .setOption = [](auto... arguments) { return winHttp.setOption(arguments...); },
     .close = [](void* handle) { return winHttp.closeHandle(handle); },
 };
@@ -131,23 +149,25 @@ void CQvHttpH::GetWinHTTPSecureProtocol(OSVersionCode osVersion)
         LOG(LOG_INFORMATION, kFunction, L"We will use the OS default secure protocol");
 }
 
-DWORD CQvHttpH::Transmit(Request& request, HttpHandle& handle)
+DWORD CQvHttpH::Transmit(Request& request, std::unique_ptr<HttpExchange>& exchange)
 {
     if (const DWORD error = _Init(request))
         return SendFailed(L"_Init returned error %ld", error);
-    if (const DWORD error = OpenRequest(request, handle))
+    if (const DWORD error = OpenRequest(request, exchange))
         return error;
 
-    const ProxySettings previousProxy = proxyDiscoveryOn ? ChooseProxy(handle.get(), request.url) : ProxySettings();
-    if (const DWORD error = AddHeaders(handle.get(), request.headers))
+    void* const handle = exchange->get();
+    const ProxySettings previousProxy = proxyDiscoveryOn ? ChooseProxy(handle, request.url) : ProxySettings();
+    if (const DWORD error = AddHeaders(handle, request.headers))
         return error;
-    if (const DWORD error = AddCookieHeader(handle.get(), request.url, cookies_))
+    if (const DWORD error = AddCookieHeader(handle, request.url, cookies_))
         return error;
-    if (const DWORD error = Send(handle.get(), request.body, previousProxy))
+    if (const DWORD error = Send(*exchange, request.body, previousProxy))
         return error;
 
-    if (!winHttp.receiveResponse(handle.get(), nullptr) && GetLastError() != ERROR_IO_PENDING)
-        return SendFailed(L"WinHttpReceiveResponse returned error %ld", LastFailure());
+    DWORD unused = 0;
+    if (const DWORD error = exchange->Wait(ReceiveResponse, unused))
+        return SendFailed(L"WinHttpReceiveResponse returned error %ld", error);
     return ERROR_SUCCESS;
 }
 
@@ -168,9 +188,9 @@ bool CQvHttpH::AcceptAnswer(const Request& request, void* handle, DWORD status)
     return true;
 }
 
-DWORD CQvHttpH::CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept
+DWORD CQvHttpH::CreateResponse(std::unique_ptr<HttpExchange> exchange, IQvHttpResponse** response) noexcept
 {
-    return CreateHttpResponse<CQvHttpHResponse>(std::move(handle), this, response);
+    return CreateHttpResponse<CQvHttpHResponse>(std::move(exchange), this, response);
 }
 
 DWORD CQvHttpH::_GetRedirectedUrl(void* handle, std::wstring& url)
@@ -249,18 +269,19 @@ DWORD CQvHttpH::SetSecureProtocols(void* session) const
     return set(kOlderSystemProtocols);
 }
 
-DWORD CQvHttpH::OpenRequest(const Request& request, HttpHandle& handle) const
+DWORD CQvHttpH::OpenRequest(const Request& request, std::unique_ptr<HttpExchange>& exchange) const
 {
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     const DWORD flags = WINHTTP_FLAG_REFRESH | (request.target.secure ? WINHTTP_FLAG_SECURE : 0);
-    handle = kWinHttp.Own(winHttp.openRequest(Connection(), request.verb, request.target.path.c_str(), L"HTTP/1.1",
-                                              WINHTTP_NO_REFERER, acceptTypes, flags));
+    HttpHandle handle = kWinHttp.Own(winHttp.openRequest(Connection(), request.verb, request.target.path.c_str(),
+                                                         L"HTTP/1.1", WINHTTP_NO_REFERER, acceptTypes, flags));
     if (!handle)
         return SendFailed(L"WinHttpOpenRequest returned error %ld", LastFailure());
+    exchange = StartExchange(request, std::move(handle));
 
     // Left to itself, WinHTTP would follow redirects anywhere with the caller's headers, and send each cookie a second
     // time from a store of its own.
-    if (!kWinHttp.SetNumberOption(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE,
+    if (!kWinHttp.SetNumberOption(exchange->get(), WINHTTP_OPTION_DISABLE_FEATURE,
                                   WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES))
         return SendFailed(L"WinHttpSetOption returned error %ld", LastFailure());
     return ERROR_SUCCESS;
@@ -288,15 +309,18 @@ DWORD CQvHttpH::HandleProxy(void* handle, const std::wstring& url) const
     return error;
 }
 
-DWORD CQvHttpH::Send(void* handle, std::string_view body, const ProxySettings& previousProxy) const
+DWORD CQvHttpH::Send(HttpExchange& exchange, std::string_view body, const ProxySettings& previousProxy) const
 {
-    const DWORD error = SendOnce(handle, body);
+    const DWORD error = SendOnce(exchange, body);
     if (error == ERROR_SUCCESS || error == ERROR_IO_PENDING)
         return ERROR_SUCCESS;
 
     SendFailed(L"WinHttpSendRequest returned error %ld", error);
+    // An exchange that has ended has no handle to try again with.
+    if (!exchange.get())
+        return error;
     if (proxyDiscoveryOn)
-        return SendWithoutProxy(handle, body, previousProxy);
+        return SendWithoutProxy(exchange, body, previousProxy);
     LOG(LOG_ERROR, kSendRequest, L"WinHttpSendRequest returned error %ld and we did not use proxy", error);
     return error;
 }

@@ -28,21 +28,21 @@ protected:
 
 private:
     void NoteStatus(DWORD status) override { lastStatus_ = status; }
-    DWORD Transmit(Request& request, HttpHandle& handle) override;
+    DWORD Transmit(Request& request, std::unique_ptr<HttpExchange>& exchange) override;
     DWORD CrackUrl(const wchar_t* url, HttpTarget& target) override;
     bool AcceptAnswer(const Request& request, void* handle, DWORD status) override;
-    DWORD CreateResponse(HttpHandle handle, IQvHttpResponse** response) noexcept override;
+    DWORD CreateResponse(std::unique_ptr<HttpExchange> exchange, IQvHttpResponse** response) noexcept override;
     DWORD _GetRedirectedUrl(void* handle, std::wstring& url) override;
 
     void GetWinHTTPSecureProtocol(Faltrix::OSVersionCode osVersion);
     DWORD _Init(Request& request);
     DWORD OpenSession(const HttpTarget& target, CacheSessionEntry& entry) const;
     DWORD SetSecureProtocols(void* session) const;
-    DWORD OpenRequest(const Request& request, HttpHandle& handle) const;
+    DWORD OpenRequest(const Request& request, std::unique_ptr<HttpExchange>& exchange) const;
     // Returns the request's proxy settings as they were before.
     ProxySettings ChooseProxy(void* handle, const std::wstring& url) const;
     DWORD HandleProxy(void* handle, const std::wstring& url) const;
-    DWORD Send(void* handle, std::string_view body, const ProxySettings& previousProxy) const;
+    DWORD Send(HttpExchange& exchange, std::string_view body, const ProxySettings& previousProxy) const;
 
     const Faltrix::OSVersionCode osVersion_;
     DWORD lastStatus_ = 0;

@@ -5,7 +5,7 @@
 
 class CQvHttpHResponse final : public CQvHttpResponse {
 public:
-    CQvHttpHResponse(HttpHandle request, CQvHttpRefCount* client)
-        : CQvHttpResponse(std::move(request), client, kWinHttp)
+    CQvHttpHResponse(std::unique_ptr<HttpExchange> exchange, CQvHttpRefCount* client)
+        : CQvHttpResponse(std::move(exchange), client, kWinHttp)
     {}
 };

@@ -19,6 +19,7 @@ bool BindEntries(HMODULE cookies, HMODULE http, WinHttpApi& api) noexcept
            BindExport(cookies, "InternetGetCookieW", api.getCookie) &&
            BindExport(http, "WinHttpQueryHeaders", api.queryHeaders) &&
            BindExport(http, "WinHttpReadData", api.readData) &&
+           BindExport(http, "WinHttpQueryDataAvailable", api.queryDataAvailable) &&
            BindExport(http, "WinHttpOpenRequest", api.openRequest) &&
            BindExport(http, "WinHttpAddRequestHeaders", api.addRequestHeaders) &&
            BindExport(http, "WinHttpSendRequest", api.sendRequest) &&

@@ -13,6 +13,7 @@ struct WinHttpApi {
 
     decltype(&WinHttpQueryHeaders) queryHeaders;
     decltype(&WinHttpReadData) readData;
+    decltype(&WinHttpQueryDataAvailable) queryDataAvailable;
     decltype(&WinHttpOpenRequest) openRequest;
     decltype(&WinHttpAddRequestHeaders) addRequestHeaders;
     decltype(&WinHttpSendRequest) sendRequest;

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <ctime>
+#include <future>
 
 using namespace testing;
 using Standin::Delivery;
@@ -92,6 +93,24 @@ TEST_F(RestGet, TriesTwiceAndHandsOnOnlyA200Reply)
                 IsSupersetOf({L"GetHTTPStatus failed with error code: 401", L"API response:\n{\"product_key\":\"\"}",
                               L"API failed with lResult = 1104, dwStatus = 401"}));
     EXPECT_THAT(service.requests(), SizeIs(6));
+}
+
+TEST_F(RestGet, TriesNoMoreOnceItsWorkIsStopped)
+{
+    service.script({.body = std::string(2000, 'x'), .delivery = Delivery::Trickle});
+    HttpStop stop;
+    const HttpStop::Ticket ticket = stop.Begin();
+    auto reply = std::async(std::launch::async, [&] {
+        return RestAPICallerGet::callRESTAPIGet(Standin::LookupService::BaseUrl() + L"/lookup/Culturesku", &ticket);
+    });
+    ASSERT_TRUE(service.waitForRequests(1));
+
+    stop.Stop();
+    ASSERT_EQ(reply.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(reply.get(), L"");
+    EXPECT_THAT(service.requests(), SizeIs(1));
+    EXPECT_THAT(log.texts(LOG_ERROR), Contains(L"0 call failed"));
+    EXPECT_THAT(log.texts(LOG_ERROR), Not(Contains(L"1 call failed")));
 }
 
 TEST_F(RestGet, GoesOverWinHttpWhileThatSwitchIsOn)

@@ -94,8 +94,10 @@ void RecordALookUp(Scene&)
 std::vector<Road> TorvikRoads()
 {
     return {
-        // A worker that is stopped while it starts up still makes its first pass.
-        {"TorvikWorker", L"Torvik", {L"Core.Subscription.SubscriptionState"}, ForgetTheLookUp, JudgeWorker},
+        // A worker that is stopped while it starts up still makes its first pass. The message, which names no
+        // culture, leaves the worker waiting, so that the stop comes before the pass: one that came during the pass
+        // would end its request.
+        {"TorvikWorker", L"Torvik", {L"KVX.Culture.Change", L"{}"}, ForgetTheLookUp, JudgeWorker},
         {"TorvikGivenChange",
          L"Torvik",
          {L"KVX.Culture.Change",

@@ -72,6 +72,9 @@ void InstallRequestProxyShim()
         return RealWinHttp().queryHeaders(Carrier(handle), rest...);
     };
     winHttp.readData = [](HINTERNET handle, auto... rest) { return RealWinHttp().readData(Carrier(handle), rest...); };
+    winHttp.queryDataAvailable = [](HINTERNET handle, DWORD* bytes) {
+        return RealWinHttp().queryDataAvailable(Carrier(handle), bytes);
+    };
     winHttp.closeHandle = [](HINTERNET handle) {
         if (handle == current.handle)
             current = {};

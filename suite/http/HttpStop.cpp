@@ -1,0 +1,24 @@
+#include "suite/http/HttpStop.h"
+
+#include <mutex>
+#include <new>
+
+HttpStop::Ticket HttpStop::Begin()
+{
+    const std::scoped_lock locked(lock_);
+    if (!stopped_) {
+        Faltrix::UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!event)
+            throw std::bad_alloc();
+        stopped_ = std::make_shared<const Faltrix::UniqueHandle>(std::move(event));
+    }
+    return Ticket(stopped_);
+}
+
+void HttpStop::Stop() noexcept
+{
+    const std::scoped_lock locked(lock_);
+    if (stopped_)
+        SetEvent(stopped_->get());
+    stopped_.reset();
+}
