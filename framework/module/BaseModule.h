@@ -36,8 +36,9 @@ public:
 
     // DestroyModule calls this while the module is still whole: by the time a base class's destructor could, the state
     // that the callbacks use is gone. It ends the callbacks of the module's bus and of the CallbackSource in its
-    // container, and waits for those that are running. See MessageBusClient::endCallbacks.
-    void endCallbacks() noexcept;
+    // container, and waits for those that are running. See MessageBusClient::endCallbacks. A module whose callbacks may
+    // wait on something outside ends that first.
+    virtual void endCallbacks() noexcept;
 
     const std::wstring& getModuleName() const noexcept { return moduleName_; }
 

@@ -95,6 +95,12 @@ MODULE_STATUS TorvikImpl::uninitialize()
     return MODULE_STATUS_SUCCESS;
 }
 
+void TorvikImpl::endCallbacks() noexcept
+{
+    lookUpsOnRequest_.Close();
+    BaseModule::endCallbacks();
+}
+
 bool TorvikImpl::subscribeHandlers()
 {
     static constexpr struct {
@@ -123,6 +129,7 @@ void TorvikImpl::stopWorker() noexcept
 {
     // First, so that a worker which this lets out of its start-up wait takes a ticket of its own for its pass.
     lookUpsUnderWay_.Stop();
+    lookUpsOnRequest_.Stop();
     subscriptionStateReceived_.set();
     stopRequested_.set();
     workerThread_.join();
@@ -154,7 +161,7 @@ MODULE_STATUS TorvikImpl::handleCultureChange(const std::shared_ptr<Message>& me
 
 MODULE_STATUS TorvikImpl::handleCultureLookUp(const std::shared_ptr<Message>& /*message*/)
 {
-    const std::optional<CultureChange> change = getCultureFromBackEnd(lookUpsUnderWay_.Begin());
+    const std::optional<CultureChange> change = getCultureFromBackEnd(lookUpsOnRequest_.Begin());
     if (!change) {
         LOG(LOG_ERROR, L"Quenra::TorvikImpl::handleCultureLookUp", L"getCultureFromBackEnd failed");
         return MODULE_STATUS_UNSUCCESSFUL;

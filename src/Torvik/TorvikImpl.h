@@ -47,6 +47,10 @@ public:
     // worker that is starting up makes its first pass first.
     MODULE_STATUS uninitialize() override;
 
+    // DestroyModule waits for the handlers that are running, so it ends their look-ups first, and any that begins
+    // afterwards at once.
+    void endCallbacks() noexcept override;
+
 private:
     bool subscribeHandlers();
     void stopWorker() noexcept;
@@ -75,8 +79,10 @@ private:
     int32_t lookUpInterval_ = 3600;
     WaitableFlag subscriptionStateReceived_;
     WaitableFlag stopRequested_;
-    // Each pass of the worker and each look-up on request takes a ticket as it begins.
+    // Each pass of the worker takes a ticket as it begins.
     HttpStop lookUpsUnderWay_;
+    // Each look-up on request does.
+    HttpStop lookUpsOnRequest_;
     Faltrix::Thread workerThread_;
 };
 

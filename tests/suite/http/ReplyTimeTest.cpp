@@ -113,6 +113,18 @@ TEST_P(ReplyTime, AStopEndsTheRequestOfItsWorkWhereverItWaits)
     EXPECT_TRUE(log.mentions(L"The request was stopped"));
 }
 
+TEST_P(ReplyTime, WorkThatIsClosedSendsNothingMore)
+{
+    HttpStop stop;
+    const HttpStop::Ticket before = stop.Begin();
+    stop.Close();
+    for (const HttpStop::Ticket& ticket : {before, stop.Begin()})
+        EXPECT_EQ(fetchFor(ticket).first, kCancelled);
+    stop.Stop();
+    EXPECT_EQ(fetchFor(stop.Begin()).first, kCancelled);
+    EXPECT_THAT(service.requests(), IsEmpty());
+}
+
 TEST_P(ReplyTime, AReplyThatCameBeforeTheStopStaysWhole)
 {
     HttpStop stop;
