@@ -251,6 +251,31 @@ TEST_F(Torvik, DestroyModuleAloneEndsAPassThatIsUnderWay)
     EXPECT_THAT(provisions(), IsEmpty());
 }
 
+// DestroyModule waits for the handlers that are running, so it has to end their look-ups first: both one that the
+// host never uninitialised for, and one that began after uninitialize.
+TEST_F(Torvik, DestroyModuleEndsALookUpOnRequestThatIsUnderWay)
+{
+    for (const bool uninitializedFirst : {false, true}) {
+        SCOPED_TRACE(uninitializedFirst);
+        service.clearRequests();
+        launchWithoutWorker();
+        if (uninitializedFirst) {
+            ASSERT_EQ(module.uninitialize(), MODULE_STATUS_SUCCESS);
+        }
+        service.script({.delivery = Delivery::Trickle});
+        auto lookedUp = std::async(std::launch::async, [this] { return host.deliver(kLookUp); });
+        ASSERT_TRUE(service.waitForRequests(1));
+
+        auto destroyed = std::async(std::launch::async, [this] { return module.destroy(); });
+        ASSERT_EQ(destroyed.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(destroyed.get(), MODULE_STATUS_SUCCESS);
+        EXPECT_EQ(lookedUp.get(), MODULE_STATUS_UNSUCCESSFUL);
+        EXPECT_THAT(service.requests(), SizeIs(1)) << "a stopped look-up is not tried again";
+        EXPECT_THAT(host.published(kChangeState), IsEmpty());
+        EXPECT_EQ(recorded(), std::nullopt);
+    }
+}
+
 TEST_F(Torvik, HasOneWorkerAtATimeHoweverOftenItIsInitialized)
 {
     service.scriptAlways({.status = 404});
