@@ -17,12 +17,22 @@ bool IsEncoded(IQvHttpResponse& response) noexcept
     return !Faltrix::EqualsIgnoreCase(Faltrix::UpToNul(encoding), L"identity");
 }
 
+bool StatesLength(IQvHttpResponse& response, DWORD& stated) noexcept
+{
+    DWORD bytes = sizeof stated;
+    return response.QueryInfo(HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &stated, &bytes, nullptr);
+}
+
 } // namespace
 
 bool IsBodyCutShort(IQvHttpResponse& response, uint64_t bytesRead) noexcept
 {
     DWORD stated = 0;
-    DWORD bytes = sizeof stated;
-    return response.QueryInfo(HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &stated, &bytes, nullptr) &&
-           bytesRead < stated && !IsEncoded(response);
+    return StatesLength(response, stated) && bytesRead < stated && !IsEncoded(response);
+}
+
+bool IsBodyWhole(IQvHttpResponse& response, uint64_t bytesRead) noexcept
+{
+    DWORD stated = 0;
+    return StatesLength(response, stated) && bytesRead >= stated && !IsEncoded(response);
 }

@@ -125,8 +125,9 @@ BOOL CQvHttpResponse::QueryInfo(DWORD infoLevel, void* buffer, DWORD* bytes, DWO
 BOOL CQvHttpResponse::ReadData(void* buffer, DWORD bytesToRead, DWORD* bytesRead) noexcept
 {
     // A read of more than has come would wait for the rest with no regard for the deadline or a stop, so the wait is
-    // the exchange's and the read takes only what is there.
-    if (exchange_ && bytesToRead > 0 && bytesRead) {
+    // the exchange's and the read takes only what is there. The read that finds the end of a whole body waits for
+    // nothing, and is left to come after a stop.
+    if (exchange_ && bytesToRead > 0 && bytesRead && !IsBodyWhole(*this, bodyBytesRead_)) {
         DWORD available = 0;
         if (const DWORD error = exchange_->WaitForData(available)) {
             *bytesRead = 0;
