@@ -140,4 +140,35 @@ TEST_P(ReplyTime, AReplyThatCameBeforeTheStopStaysWhole)
     EXPECT_FALSE(log.mentions(L"The request was stopped"));
 }
 
+// The stacks tell the end of a body only to one more read, which finds it at once.
+TEST_P(ReplyTime, ABodyReadWholeBeforeTheStopOrTheDeadlineStillEnds)
+{
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "late");
+        TickCountLead clock;
+        HttpStop stop;
+        const HttpStop::Ticket ticket = stop.Begin();
+        service.script({.body = "whole"});
+        ASSERT_EQ(QvHttpSendRequest(url().c_str(), nullptr, response.GetAddressOf(), &ticket), 0u);
+        std::string body;
+        char byte = 0;
+        for (DWORD count = 0; body.size() < 5 && response->ReadData(&byte, 1, &count) && count == 1;)
+            body += byte;
+        ASSERT_EQ(body, "whole");
+
+        if (stopped)
+            stop.Stop();
+        else
+            clock.add(120s);
+        char buffer[8];
+        DWORD read = 7;
+        EXPECT_TRUE(response->ReadData(buffer, sizeof buffer, &read));
+        EXPECT_EQ(read, 0u);
+        DWORD status = 0;
+        EXPECT_EQ(response->GetHTTPStatus(&status), 0u);
+        EXPECT_EQ(status, 200u);
+        response.Reset();
+    }
+}
+
 } // namespace
