@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include <tlhelp32.h>
+
 #include <future>
 
 using namespace testing;
@@ -612,6 +614,59 @@ TEST_F(Torvik, KeepsSecretsOutOfTheLog)
     EXPECT_THAT(text, AllOf(HasSubstr(L"http header: "), HasSubstr(L"API response:"), HasSubstr(L"no culture in ")));
     for (const std::wstring& secret : secrets)
         EXPECT_THAT(text, Not(HasSubstr(secret)));
+}
+
+// The threads of this process whose code begins in `module`.
+std::vector<Faltrix::UniqueHandle> ThreadsStartedIn(HMODULE module)
+{
+    using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    constexpr int kStartAddress = 9;
+    const auto query = Faltrix::FindExport<QueryThread>(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread");
+    std::vector<Faltrix::UniqueHandle> threads;
+    const Faltrix::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        Faltrix::UniqueHandle thread(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        void* start = nullptr;
+        MEMORY_BASIC_INFORMATION memory{};
+        if (thread && query(thread.get(), kStartAddress, &start, sizeof start, nullptr) == 0 &&
+            VirtualQuery(start, &memory, sizeof memory) && memory.AllocationBase == module)
+            threads.push_back(std::move(thread));
+    }
+    return threads;
+}
+
+// Under Wine, closing the request does not end a call that waits for the headers, so its helper is still there when
+// the host lets the DLL go.
+TEST(TorvikLibrary, StaysLoadedForAHelperLeftWaitingAndGoesWhenItsCallReturns)
+{
+    Standin::EnableFileLog();
+    Standin::InstallQvUtil();
+    Standin::LookupService service;
+    Standin::Host host;
+    SetNumber(kSuiteKey + L"\\Settings", L"DisableCultureLookup", 1);
+    std::optional<Standin::ModuleLibrary> library(std::in_place, Standin::BuiltFile(L"bin\\Torvik.dll"));
+    const HMODULE loaded = library->handle();
+    {
+        Standin::HostedModule module(*library, L"Torvik");
+        ASSERT_EQ(module.launch(), MODULE_STATUS_SUCCESS);
+        service.script({.held = true});
+        auto lookedUp = std::async(std::launch::async, [&] { return host.deliver(kLookUp); });
+        ASSERT_TRUE(service.waitForRequests(1));
+        EXPECT_EQ(module.shutDown(), MODULE_STATUS_SUCCESS);
+        EXPECT_EQ(lookedUp.get(), MODULE_STATUS_UNSUCCESSFUL);
+    }
+    const std::vector<Faltrix::UniqueHandle> helpers = ThreadsStartedIn(loaded);
+    ASSERT_THAT(helpers, SizeIs(1));
+
+    library.reset();
+    EXPECT_EQ(GetModuleHandleW(L"Torvik.dll"), loaded);
+    service.release();
+    ASSERT_EQ(WaitForSingleObject(helpers[0].get(), 20'000), WAIT_OBJECT_0);
+    EXPECT_EQ(GetModuleHandleW(L"Torvik.dll"), nullptr);
 }
 
 } // namespace
