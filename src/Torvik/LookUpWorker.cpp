@@ -30,22 +30,27 @@ void TorvikImpl::lookUpWorker() noexcept
 {
     logAnyException(L"the start-up wait", [this] { waitForSubscriptionModule(); });
 
+    // A stop from when a pass's ticket is taken ends the pass's request. The first pass takes its own, so that a stop
+    // that came while the worker was starting up leaves it that pass.
+    std::optional<HttpStop::Ticket> ticket;
     for (;;) {
         bool registered = false;
         logAnyException(L"the lookup pass", [&] {
-            // A stop from here on ends the pass's request. One that came earlier, while the worker was starting up,
-            // leaves it its pass.
-            const HttpStop::Ticket ticket = lookUpsUnderWay_.Begin();
+            if (!ticket)
+                ticket.emplace(lookUpsUnderWay_.Begin());
             registered = isRegistered();
             if (registered)
                 return;
-            const auto change = getCultureFromBackEnd(ticket);
+            const auto change = getCultureFromBackEnd(*ticket);
             if (change && publishCultureChange(*change))
                 LOG(LOG_INFORMATION, kWorker, L"LookUp change published ...");
         });
         if (registered)
             return;
 
+        // Each later pass has it taken before the wait, as a stop may come just after the wait has found no stop.
+        ticket.reset();
+        logAnyException(L"the next pass's ticket", [&] { ticket.emplace(lookUpsUnderWay_.Begin()); });
         LOG(LOG_INFORMATION, kWorker, L"waiting %d sec for the next lookup retry", lookUpInterval_);
         if (stopRequested_.waitFor(std::chrono::seconds(lookUpInterval_))) {
             LOG(LOG_INFORMATION, kWorker, L"timeout thread exiting ...");
