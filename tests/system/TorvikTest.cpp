@@ -8,6 +8,7 @@
 #include "standins/machine/Registry.h"
 #include "standins/qvutil/QvUtil.h"
 #include "standins/subscription/SubscriptionManager.h"
+#include "tests/support/Latch.h"
 #include "tests/system/SleepSpy.h"
 
 #include <gmock/gmock.h>
@@ -251,6 +252,77 @@ TEST_F(Torvik, DestroyModuleAloneEndsAPassThatIsUnderWay)
     // The reply comes to nobody now.
     service.release();
     EXPECT_THAT(provisions(), IsEmpty());
+}
+
+// Once armed, makes the next clock read of a thread of the DLL wait until `stop` has begun and woken a sleeper: a stop
+// that comes after that thread has tested its condition and before it acts on the result.
+class StopAtTheNextClockRead {
+public:
+    StopAtTheNextClockRead(HMODULE dll, std::function<void()> stop)
+        : stop_(std::move(stop)),
+          clock_(dll, L"kernel32.dll", "QueryPerformanceCounter", ReadClock),
+          wake_(dll, L"kernel32.dll", "WakeAllConditionVariable", Wake)
+    {
+        current_ = this;
+    }
+
+    void arm() { armed_ = true; }
+    void waitUntilStopped() const { stopped_.wait(); }
+
+private:
+    static BOOL WINAPI ReadClock(LARGE_INTEGER* count)
+    {
+        if (current_->armed_.exchange(false)) {
+            current_->stopping_ = true;
+            current_->stop_();
+            current_->woken_.wait();
+            current_->stopped_.countDown();
+        }
+        return realClock_(count);
+    }
+
+    static void WINAPI Wake(CONDITION_VARIABLE* condition)
+    {
+        realWake_(condition);
+        if (current_->stopping_.exchange(false))
+            current_->woken_.countDown();
+    }
+
+    static inline StopAtTheNextClockRead* current_ = nullptr;
+    static inline const auto realClock_ = Faltrix::FindExport<decltype(&QueryPerformanceCounter)>(
+        GetModuleHandleW(L"kernel32.dll"), "QueryPerformanceCounter");
+    static inline const auto realWake_ = Faltrix::FindExport<decltype(&WakeAllConditionVariable)>(
+        GetModuleHandleW(L"kernel32.dll"), "WakeAllConditionVariable");
+
+    std::function<void()> stop_;
+    std::atomic<bool> armed_ = false;
+    std::atomic<bool> stopping_ = false;
+    Testing::Latch woken_{1};
+    Testing::Latch stopped_{1};
+    Testing::ImportPatch<decltype(QueryPerformanceCounter)> clock_;
+    Testing::ImportPatch<decltype(WakeAllConditionVariable)> wake_;
+};
+
+// A stop that comes just as the wait between two passes runs out finds the worker about to begin a pass. The wait's
+// last clock read is where it has found the flag clear and not yet ended.
+TEST_F(Torvik, StopEndsThePassThatBeginsAsTheRetryWaitRunsOut)
+{
+    setInterval(1);
+    service.script({.status = 404}, 2);
+    service.script({.held = true});
+    std::future<MODULE_STATUS> stopped;
+    StopAtTheNextClockRead stop(
+        library.handle(), [&] { stopped = std::async(std::launch::async, [this] { return module.uninitialize(); }); });
+    launchAndAnswer();
+    ASSERT_THAT(sleeps.waitForSleeps(2), ElementsAre(_, 1000u));
+
+    stop.arm();
+    stop.waitUntilStopped();
+    EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    service.release();
+    EXPECT_EQ(stopped.get(), MODULE_STATUS_SUCCESS);
+    EXPECT_THAT(service.requests(), SizeIs(2)) << "the pass after the stop sends nothing";
+    EXPECT_THAT(log(), HasSubstr(L"another lookup try ..."));
 }
 
 // DestroyModule waits for the handlers that are running, so it has to end their look-ups first: both one that the
