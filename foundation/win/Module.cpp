@@ -7,20 +7,33 @@
 
 namespace Faltrix {
 
-HMODULE ThisModule() noexcept
+HMODULE ModuleOfAddress(const void* address) noexcept
 {
     HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<const wchar_t*>(&ThisModule), &module);
+    if (address)
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const wchar_t*>(address), &module);
     return module;
+}
+
+UniqueModule HoldModuleOfAddress(const void* address) noexcept
+{
+    UniqueModule module;
+    if (!address)
+        SetLastError(ERROR_INVALID_PARAMETER);
+    else
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<const wchar_t*>(address), module.put());
+    return module;
+}
+
+HMODULE ThisModule() noexcept
+{
+    return ModuleOfAddress(reinterpret_cast<const void*>(&ThisModule));
 }
 
 UniqueModule HoldThisModule() noexcept
 {
-    UniqueModule module;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(&ThisModule),
-                       module.put());
-    return module;
+    return HoldModuleOfAddress(reinterpret_cast<const void*>(&ThisModule));
 }
 
 std::wstring ModulePath(HMODULE module)

@@ -7,6 +7,14 @@
 
 namespace Faltrix {
 
+// The loaded module that holds the address, or null. No reference is taken, so it may be freed meanwhile by another
+// thread.
+HMODULE ModuleOfAddress(const void* address) noexcept;
+
+// The same with a reference, which keeps the module loaded while it is held. Null, with the reason in GetLastError,
+// when no module holds the address.
+UniqueModule HoldModuleOfAddress(const void* address) noexcept;
+
 // The DLL or program that this code is linked into.
 HMODULE ThisModule() noexcept;
 

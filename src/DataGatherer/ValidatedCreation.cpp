@@ -3,6 +3,7 @@
 #include "foundation/trust/SuiteClassFactory.h"
 #include "foundation/trust/TrustedLoading.h"
 #include "foundation/win/Handles.h"
+#include "foundation/win/Module.h"
 
 #include <algorithm>
 #include <array>
@@ -29,15 +30,8 @@ const void* MethodCodeAddress(IUnknown* object, size_t method) noexcept
 // Whether one loaded module holds both addresses.
 bool InSameModule(const void* first, const void* second) noexcept
 {
-    const auto moduleOf = [](const void* address) {
-        HMODULE module = nullptr;
-        if (address)
-            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               static_cast<const wchar_t*>(address), &module);
-        return module;
-    };
-    const HMODULE module = moduleOf(first);
-    return module && module == moduleOf(second);
+    const HMODULE module = Faltrix::ModuleOfAddress(first);
+    return module && module == Faltrix::ModuleOfAddress(second);
 }
 
 // Both methods that the creation runs must come from trusted files: a table could take its first method from a signed
@@ -101,10 +95,8 @@ DWORD GetModuleFileNameOfAddress(const void* address, wchar_t* path) noexcept
     if (!address || !path)
         return ERROR_INVALID_PARAMETER;
 
-    Faltrix::UniqueModule module;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<const wchar_t*>(address), module.put()))
-        return ERROR_ACCESS_DENIED;
-    return ReadWholeFileName(module.get(), path);
+    const Faltrix::UniqueModule module = Faltrix::HoldModuleOfAddress(address);
+    return module ? ReadWholeFileName(module.get(), path) : ERROR_ACCESS_DENIED;
 }
 
 } // namespace Quillet
